@@ -1,0 +1,7 @@
+#include "config/config_dialog.h"
+
+namespace drellow {
+
+void RunConfigDialog() {}
+
+}  // namespace drellow

@@ -1,0 +1,65 @@
+#include "engine/saver_basics.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace drellow {
+
+void EngineRef::Terminate() const {
+  if (state_) state_->Terminated = true;
+}
+
+bool EngineRef::WaitFinished(int milliseconds) const {
+  if (!state_) return true;
+  std::unique_lock lock(state_->Lock);
+  return state_->Ended.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [this] { return state_->Finished; });
+}
+
+TSaverBasics::TSaverBasics(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area)
+    : Canvas(canvas),
+      AreaHeight(area.Bottom - area.Top),
+      FrameDelay(1),
+      platform_(platform),
+      state_(std::make_shared<EngineState>()) {}
+
+TSaverBasics::~TSaverBasics() = default;
+
+EngineRef TSaverBasics::Start() {
+  EngineRef ref(state_);
+  std::thread([this] { Execute(); }).detach();
+  return ref;
+}
+
+void TSaverBasics::Execute() {
+  std::shared_ptr<EngineState> state = state_;
+  platform_.SetCurrentThreadPriority(priority_);
+  bool failed = false;
+  try {
+    if (Canvas != nullptr) {
+      const std::function<void()> frame = [this] { DoFrame(); };
+      while (!state->Terminated) {
+        // A main thread that no longer pumps serves no more frames; nothing is left to pace.
+        if (!platform_.RunOnMainThread(frame)) break;
+        if (FrameDelay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FrameDelay));
+      }
+    }
+  } catch (const std::exception& failure) {
+    failed = true;
+    platform_.Fatal(failure.what());
+  } catch (...) {
+    failed = true;
+    platform_.Fatal("Unknown failure in a frame step");
+  }
+  // Only a test double's Fatal returns; the real one has ended the process.
+  if (!failed) AfterRun();
+  delete this;
+  {
+    std::lock_guard lock(state->Lock);
+    state->Finished = true;
+  }
+  state->Ended.notify_all();
+}
+
+}  // namespace drellow

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/drawing_surface.h"
+#include "platform/engine_platform.h"
+
+namespace drellow {
+
+// What an engine and its owner share. It outlives the engine, so an owner may ask an engine that
+// has already ended to stop without touching freed memory.
+struct EngineState {
+  std::atomic<bool> Terminated{false};
+  std::mutex Lock;
+  std::condition_variable Ended;
+  bool Finished = false;
+};
+
+// The owner's plain reference to a running engine.
+class EngineRef {
+ public:
+  EngineRef() = default;
+  explicit EngineRef(std::shared_ptr<EngineState> state) : state_(std::move(state)) {}
+
+  explicit operator bool() const { return state_ != nullptr; }
+  // Sets the stop request; does not wait.
+  void Terminate() const;
+  // For tests and shutdown checks: waits until the engine's thread has finished and freed it.
+  bool WaitFinished(int milliseconds) const;
+
+ private:
+  std::shared_ptr<EngineState> state_;
+};
+
+// The pacing thread. It never draws: once per frame it has the main thread run DoFrame, waits for
+// it, sleeps FrameDelay milliseconds and repeats until terminated; then it destroys the engine.
+class TSaverBasics {
+ public:
+  TSaverBasics(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area);
+  virtual ~TSaverBasics();
+  TSaverBasics(const TSaverBasics&) = delete;
+  TSaverBasics& operator=(const TSaverBasics&) = delete;
+
+  // Starts the pacing thread of a fully constructed engine and hands ownership to it.
+  template <class Engine, class... Args>
+  static EngineRef Launch(Args&&... args) {
+    auto* engine = new Engine(std::forward<Args>(args)...);
+    return engine->Start();
+  }
+
+  void Terminate() { state_->Terminated = true; }
+  bool Terminated() const { return state_->Terminated; }
+  void SetPriority(ThreadPriority priority) { priority_ = priority; }
+  ThreadPriority Priority() const { return priority_; }
+
+  virtual void DoFrame() {}
+
+  DrawingSurface* Canvas = nullptr;
+  int AreaHeight = 0;
+  int FrameDelay = 1;
+
+ protected:
+  virtual void AfterRun() {}
+  EnginePlatform& Platform() { return platform_; }
+
+ private:
+  EngineRef Start();
+  void Execute();
+
+  EnginePlatform& platform_;
+  std::shared_ptr<EngineState> state_;
+  ThreadPriority priority_ = ThreadPriority::Normal;
+};
+
+}  // namespace drellow

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace drellow {
+
+// 24-bit colour written 0x00BBGGRR, as GDI's COLORREF.
+using Color = std::uint32_t;
+
+struct Rect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
+enum class BrushStyle { Solid, Clear };
+enum class PenStyle { Solid, Off };
+
+class Bitmap;
+
+// Everything the engine draws with. GdiCanvas implements it over an HDC; the native tests and
+// the headless runner use recording and raster doubles.
+class DrawingSurface {
+ public:
+  virtual ~DrawingSurface() = default;
+
+  virtual void SetBrushColor(Color color) = 0;
+  virtual void SetBrushStyle(BrushStyle style) = 0;
+  virtual void SetPenStyle(PenStyle style) = 0;
+  virtual void SetFontName(const std::string& face) = 0;
+  virtual void SetFontSize(int points) = 0;
+  virtual void SetFontBold(bool bold) = 0;
+  virtual void SetFontColor(Color color) = 0;
+
+  // Fills [Left, Right) x [Top, Bottom) with the brush; no outline while the pen is off.
+  virtual void FillRect(const Rect& rect) = 0;
+  // Draws text with its top-left corner at (x, y); a clear brush leaves the background alone.
+  virtual void DrawText(int x, int y, const std::string& text) = 0;
+  // Source copy of `from` on `source` to `to` on this surface; both rectangles have the same size.
+  // `source` may be this surface and the rectangles may overlap.
+  virtual void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) = 0;
+  // Draws the whole bitmap unscaled with its top-left corner at (x, y).
+  virtual void DrawBitmap(int x, int y, Bitmap& bitmap) = 0;
+};
+
+// A colour bitmap with a canvas of its own.
+class Bitmap : public DrawingSurface {
+ public:
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+};
+
+}  // namespace drellow

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine_platform.h"
+
+namespace drellow {
+
+// An engine platform for native runs: a fixed screen, bitmaps from a factory, and a "main thread"
+// that is whichever thread calls Pump. Frame requests wait in a queue until pumped.
+class ManualPlatform : public EnginePlatform {
+ public:
+  ManualPlatform(int screenWidth = 1024, int screenHeight = 768, int pixelsPerInch = 96);
+
+  int ScreenWidth() override { return screenWidth_; }
+  int ScreenHeight() override { return screenHeight_; }
+  int PixelsPerInch() override { return pixelsPerInch_; }
+  std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override;
+  void SetCurrentThreadPriority(ThreadPriority priority) override;
+  std::uint32_t MillisecondsOfDay() override { return millisecondsOfDay_; }
+  bool RunOnMainThread(const std::function<void()>& call) override;
+  void Fatal(const std::string& message) override;
+
+  // Runs the calls that are pending, waiting up to `milliseconds` for the first; returns how many ran.
+  int Pump(int milliseconds);
+  // From now on frame requests are refused, as when the main thread's loop has ended.
+  void StopServing();
+
+  std::function<std::unique_ptr<Bitmap>(int, int)> BitmapFactory;
+  std::uint32_t millisecondsOfDay_ = 0;
+
+  // Observations.
+  std::thread::id PumpThread() const { return pumpThread_; }
+  std::vector<ThreadPriority> Priorities() const;
+  std::vector<std::string> Failures() const;
+
+ private:
+  struct Pending {
+    MainThreadCall* call;
+    bool running = false;
+    bool done = false;
+  };
+
+  int screenWidth_;
+  int screenHeight_;
+  int pixelsPerInch_;
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<Pending*> queue_;
+  bool serving_ = true;
+  std::thread::id pumpThread_;
+  std::vector<ThreadPriority> priorities_;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace drellow

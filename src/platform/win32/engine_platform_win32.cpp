@@ -1,0 +1,80 @@
+#include "platform/win32/engine_platform_win32.h"
+
+#include "platform/win32/gdi_canvas.h"
+
+namespace drellow {
+
+namespace {
+
+constexpr UINT kRunCall = WM_APP + 1;
+constexpr wchar_t kClassName[] = L"DrellowMainThreadCall";
+
+LRESULT CALLBACK CallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunCall) {
+    reinterpret_cast<MainThreadCall*>(lParam)->Run();
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+Win32EnginePlatform::Win32EnginePlatform() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = CallWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassW(&windowClass);
+  window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+}
+
+Win32EnginePlatform::~Win32EnginePlatform() = default;
+
+Win32EnginePlatform& Win32EnginePlatform::Instance() {
+  // Deliberately never destroyed (see the class comment).
+  static auto* instance = new Win32EnginePlatform();
+  return *instance;
+}
+
+int Win32EnginePlatform::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+
+int Win32EnginePlatform::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+int Win32EnginePlatform::PixelsPerInch() {
+  HDC screen = GetDC(nullptr);
+  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return ppi;
+}
+
+std::unique_ptr<Bitmap> Win32EnginePlatform::MakeBitmap(int width, int height) {
+  return std::make_unique<GdiBitmap>(width, height);
+}
+
+void Win32EnginePlatform::SetCurrentThreadPriority(ThreadPriority priority) {
+  SetThreadPriority(GetCurrentThread(), priority == ThreadPriority::Idle ? THREAD_PRIORITY_IDLE
+                                                                         : THREAD_PRIORITY_NORMAL);
+}
+
+std::uint32_t Win32EnginePlatform::MillisecondsOfDay() {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  return ((static_cast<std::uint32_t>(now.wHour) * 60 + now.wMinute) * 60 + now.wSecond) * 1000 +
+         now.wMilliseconds;
+}
+
+bool Win32EnginePlatform::RunOnMainThread(const std::function<void()>& call) {
+  MainThreadCall pending;
+  pending.call = &call;
+  if (SendMessageW(window_, kRunCall, 0, reinterpret_cast<LPARAM>(&pending)) != 1) return false;
+  if (pending.error) std::rethrow_exception(pending.error);
+  return true;
+}
+
+void Win32EnginePlatform::Fatal(const std::string& message) {
+  MessageBoxA(nullptr, message.c_str(), "Drellow", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  ExitProcess(1);
+}
+
+}  // namespace drellow

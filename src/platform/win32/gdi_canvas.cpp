@@ -1,0 +1,125 @@
+#include "platform/win32/gdi_canvas.h"
+
+namespace drellow {
+
+namespace {
+
+int ScreenPixelsPerInch() {
+  HDC screen = GetDC(nullptr);
+  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return ppi;
+}
+
+HDC MakeMemoryDc() {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  return dc;
+}
+
+HBITMAP MakeColourBitmap(int width, int height) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+}  // namespace
+
+GdiCanvas::GdiCanvas(HDC dc, int width, int height)
+    : dc_(dc), width_(width), height_(height), pixelsPerInch_(ScreenPixelsPerInch()) {}
+
+GdiCanvas::~GdiCanvas() {
+  if (brush_ != nullptr) DeleteObject(brush_);
+  ReleaseFont();
+  if (ownsDc_) DeleteDC(dc_);
+}
+
+void GdiCanvas::ReleaseFont() {
+  if (font_ == nullptr) return;
+  SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font_);
+  font_ = nullptr;
+}
+
+void GdiCanvas::SetBrushColor(Color color) {
+  if (brush_ != nullptr && color == brushColor_) return;
+  if (brush_ != nullptr) DeleteObject(brush_);
+  brushColor_ = color;
+  brush_ = CreateSolidBrush(color);
+}
+
+void GdiCanvas::SetFontName(const std::string& face) {
+  if (face == fontFace_) return;
+  fontFace_ = face;
+  ReleaseFont();
+}
+
+void GdiCanvas::SetFontSize(int points) {
+  if (points == fontPoints_) return;
+  fontPoints_ = points;
+  ReleaseFont();
+}
+
+void GdiCanvas::SetFontBold(bool bold) {
+  if (bold == fontBold_) return;
+  fontBold_ = bold;
+  ReleaseFont();
+}
+
+void GdiCanvas::FillRect(const Rect& rect) {
+  if (brushStyle_ != BrushStyle::Solid) return;
+  if (brush_ == nullptr) SetBrushColor(brushColor_);
+  RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+  ::FillRect(dc_, &r, brush_);
+}
+
+void GdiCanvas::DrawText(int x, int y, const std::string& text) {
+  if (font_ == nullptr) {
+    LOGFONTA spec{};
+    // A negative height asks for the character height, as points on a screen of this density.
+    spec.lfHeight = -MulDiv(fontPoints_, pixelsPerInch_, 72);
+    spec.lfWeight = fontBold_ ? FW_BOLD : FW_NORMAL;
+    spec.lfCharSet = DEFAULT_CHARSET;
+    spec.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    spec.lfQuality = DEFAULT_QUALITY;
+    spec.lfPitchAndFamily = DEFAULT_PITCH;
+    lstrcpynA(spec.lfFaceName, fontFace_.c_str(), LF_FACESIZE);
+    font_ = CreateFontIndirectA(&spec);
+    SelectObject(dc_, font_);
+  }
+  SetTextColor(dc_, fontColor_);
+  if (brushStyle_ == BrushStyle::Clear) {
+    SetBkMode(dc_, TRANSPARENT);
+  } else {
+    SetBkMode(dc_, OPAQUE);
+    SetBkColor(dc_, brushColor_);
+  }
+  SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+  TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
+}
+
+void GdiCanvas::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {
+  auto& gdiSource = static_cast<GdiCanvas&>(source);
+  BitBlt(dc_, to.Left, to.Top, to.Right - to.Left, to.Bottom - to.Top, gdiSource.dc_, from.Left,
+         from.Top, SRCCOPY);
+}
+
+void GdiCanvas::DrawBitmap(int x, int y, Bitmap& bitmap) {
+  auto& gdiBitmap = static_cast<GdiCanvas&>(bitmap);
+  BitBlt(dc_, x, y, bitmap.Width(), bitmap.Height(), gdiBitmap.dc_, 0, 0, SRCCOPY);
+}
+
+GdiBitmap::GdiBitmap(int width, int height)
+    : GdiCanvas(MakeMemoryDc(), width, height, true),
+      bitmap_(MakeColourBitmap(width, height)),
+      previous_(SelectObject(Handle(), bitmap_)) {}
+
+GdiBitmap::~GdiBitmap() {
+  SelectObject(Handle(), previous_);
+  DeleteObject(bitmap_);
+}
+
+}  // namespace drellow

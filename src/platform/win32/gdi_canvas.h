@@ -1,0 +1,73 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/drawing_surface.h"
+
+namespace drellow {
+
+// DrawingSurface over a device context it does not own. GDI objects (brush, font) are made when
+// their settings change and kept, so a cell paint creates nothing.
+class GdiCanvas : public Bitmap {
+ public:
+  explicit GdiCanvas(HDC dc, int width = 0, int height = 0);
+  ~GdiCanvas() override;
+  GdiCanvas(const GdiCanvas&) = delete;
+  GdiCanvas& operator=(const GdiCanvas&) = delete;
+
+  HDC Handle() const { return dc_; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+
+  void SetBrushColor(Color color) override;
+  void SetBrushStyle(BrushStyle style) override { brushStyle_ = style; }
+  void SetPenStyle(PenStyle style) override { penStyle_ = style; }
+  void SetFontName(const std::string& face) override;
+  void SetFontSize(int points) override;
+  void SetFontBold(bool bold) override;
+  void SetFontColor(Color color) override { fontColor_ = color; }
+
+  void FillRect(const Rect& rect) override;
+  void DrawText(int x, int y, const std::string& text) override;
+  void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override;
+  void DrawBitmap(int x, int y, Bitmap& bitmap) override;
+
+ protected:
+  // For GdiBitmap: the canvas deletes its memory DC last, after its own font and brush.
+  GdiCanvas(HDC dc, int width, int height, bool ownsDc) : GdiCanvas(dc, width, height) {
+    ownsDc_ = ownsDc;
+  }
+
+ private:
+  void ReleaseFont();
+
+  HDC dc_;
+  bool ownsDc_ = false;
+  int width_;
+  int height_;
+  int pixelsPerInch_;
+  Color brushColor_ = 0xFFFFFF;
+  HBRUSH brush_ = nullptr;
+  BrushStyle brushStyle_ = BrushStyle::Solid;
+  PenStyle penStyle_ = PenStyle::Solid;
+  std::string fontFace_ = "Arial";
+  int fontPoints_ = 8;
+  bool fontBold_ = false;
+  Color fontColor_ = 0;
+  HFONT font_ = nullptr;
+};
+
+// A colour bitmap of a fixed size in a memory device context, with its own canvas.
+class GdiBitmap : public GdiCanvas {
+ public:
+  GdiBitmap(int width, int height);
+  ~GdiBitmap() override;
+
+ private:
+  HBITMAP bitmap_;
+  HGDIOBJ previous_;
+};
+
+}  // namespace drellow

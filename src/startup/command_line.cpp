@@ -1,0 +1,141 @@
+#include "startup/command_line.h"
+
+namespace drellow {
+
+std::int32_t RunMode = 0;
+std::int32_t ParentWindow = 0;
+WindowHandle StartForeground = nullptr;
+
+namespace {
+
+bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  const std::size_t n = commandLine.size();
+  while (true) {
+    while (i < n && IsSeparator(commandLine[i])) ++i;
+    if (i >= n) break;
+    std::string word;
+    bool quoted = false;
+    while (i < n && (quoted || !IsSeparator(commandLine[i]))) {
+      if (commandLine[i] == '"') {
+        quoted = !quoted;
+      } else {
+        word += commandLine[i];
+      }
+      ++i;
+    }
+    words.push_back(word);
+  }
+  // The first word is the program's own path.
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
+bool StrToInt32(const std::string& text, std::int32_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i >= text.size()) return false;
+  if (text[i] == '$') {
+    ++i;
+    if (i >= text.size()) return false;
+    std::uint64_t v = 0;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      int digit;
+      if (c >= '0' && c <= '9') {
+        digit = c - '0';
+      } else if (c >= 'a' && c <= 'f') {
+        digit = c - 'a' + 10;
+      } else if (c >= 'A' && c <= 'F') {
+        digit = c - 'A' + 10;
+      } else {
+        return false;
+      }
+      v = v * 16 + static_cast<std::uint64_t>(digit);
+      if (v > 0xFFFFFFFFull) return false;
+    }
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return true;
+  }
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size()) return false;
+  std::int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > 2147483647) return false;
+  }
+  value = static_cast<std::int32_t>(negative ? -v : v);
+  return true;
+}
+
+void ParseParentWindow(const std::vector<std::string>& args) {
+  std::int32_t value = 0;
+  ParentWindow = (args.size() >= 2 && StrToInt32(args[1], value)) ? value : 0;
+}
+
+void ParseCommandLine(const std::vector<std::string>& args,
+                      const std::function<WindowHandle()>& foregroundWindow) {
+  StartForeground = nullptr;
+  ParentWindow = 0;
+  if (args.empty()) {
+    RunMode = ModeConfigure;
+    return;
+  }
+  std::string first = args[0];
+  for (char& c : first) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  // The letter is the second character; a one-character argument has none and runs the saver.
+  const char letter = first.size() >= 2 ? first[1] : '\0';
+  if (letter == 'C') {
+    RunMode = ModeConfigureChild;
+    StartForeground = foregroundWindow();
+    return;
+  }
+  if (letter == 'A' && args.size() >= 2) {
+    RunMode = ModeChangePassword;
+    ParseParentWindow(args);
+    return;
+  }
+  if (letter == 'P' && args.size() >= 2) {
+    RunMode = ModePreview;
+    ParseParentWindow(args);
+    return;
+  }
+  RunMode = ModeSaver;
+  StartForeground = foregroundWindow();
+}
+
+void Dispatch(const Activities& activities) {
+  switch (RunMode) {
+    case ModeSaver:
+      activities.FullScreen();
+      if (StartForeground != nullptr) activities.SetForeground(StartForeground);
+      break;
+    case ModeConfigure:
+    case ModeConfigureChild:
+      activities.Config();
+      break;
+    case ModePreview:
+      if (ParentWindow != 0) activities.Preview();
+      break;
+    case ModeChangePassword:
+      if (ParentWindow != 0) activities.ChangePassword();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace drellow

@@ -1,0 +1,7 @@
+#include "windows/change_password.h"
+
+namespace drellow {
+
+void RunChangePassword() {}
+
+}  // namespace drellow

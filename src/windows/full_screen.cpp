@@ -1,0 +1,7 @@
+#include "windows/full_screen.h"
+
+namespace drellow {
+
+void RunFullScreen() {}
+
+}  // namespace drellow

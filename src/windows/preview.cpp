@@ -1,0 +1,7 @@
+#include "windows/preview.h"
+
+namespace drellow {
+
+void RunPreview() {}
+
+}  // namespace drellow

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/saver_basics.h"
+#include "platform/manual_platform.h"
+#include "platform/null_surface.h"
+
+namespace drellow {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a test engine saw; lives outside the engine, which frees itself.
+struct Observed {
+  std::atomic<int> frames{0};
+  std::atomic<int> inFrame{0};
+  std::atomic<bool> overlapped{false};
+  std::atomic<bool> afterRun{false};
+  std::thread::id frameThread;
+  std::function<void(int)> onFrame;
+};
+
+class PacedEngine : public TSaverBasics {
+ public:
+  PacedEngine(EnginePlatform& platform, DrawingSurface* canvas, int frameDelay, Observed& seen,
+              ThreadPriority priority = ThreadPriority::Normal)
+      : TSaverBasics(platform, canvas, Rect{0, 0, 100, 60}), seen_(seen) {
+    FrameDelay = frameDelay;
+    SetPriority(priority);
+  }
+
+  void DoFrame() override {
+    if (seen_.inFrame.fetch_add(1) != 0) seen_.overlapped = true;
+    seen_.frameThread = std::this_thread::get_id();
+    const int n = ++seen_.frames;
+    if (seen_.onFrame) seen_.onFrame(n);
+    seen_.inFrame.fetch_sub(1);
+  }
+
+ protected:
+  void AfterRun() override { seen_.afterRun = true; }
+
+ private:
+  Observed& seen_;
+};
+
+// Pumps frame requests on this thread until `done` or the time runs out.
+template <class Done>
+void PumpUntil(ManualPlatform& platform, Done done, int milliseconds = 3000) {
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!done() && Clock::now() < end) platform.Pump(5);
+}
+
+TEST(SaverBasics, BaseConstructionKeepsAreaHeightAndStartsWithFrameDelayOne) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  TSaverBasics basics(platform, &surface, Rect{10, 20, 110, 95});
+  EXPECT_EQ(basics.AreaHeight, 75);
+  EXPECT_EQ(basics.FrameDelay, 1);
+  EXPECT_EQ(basics.Canvas, &surface);
+}
+
+TEST(SaverBasics, FramesRunOnlyOnThePumpingThreadAndNeverOverlap) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 0, seen);
+  PumpUntil(platform, [&] { return seen.frames >= 50; });
+  engine.Terminate();
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  ASSERT_TRUE(engine.WaitFinished(2000));
+  EXPECT_GE(seen.frames, 50);
+  EXPECT_EQ(seen.frameThread, std::this_thread::get_id());
+  EXPECT_FALSE(seen.overlapped);
+  EXPECT_TRUE(seen.afterRun);
+}
+
+TEST(SaverBasics, NoFrameRunsWhileNobodyPumps) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 0, seen);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(seen.frames, 0);
+  engine.Terminate();
+  // The pending request is still served once the main thread pumps; then the loop ends.
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  EXPECT_EQ(seen.frames, 1);
+}
+
+TEST(SaverBasics, TerminateDuringTheSleepEndsWithoutAnotherFrame) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 300, seen);
+  PumpUntil(platform, [&] { return seen.frames >= 1; });
+  const auto terminatedAt = Clock::now();
+  engine.Terminate();
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  EXPECT_EQ(seen.frames, 1);
+  EXPECT_TRUE(seen.afterRun);
+  // The loop noticed the request only once the sleep was over.
+  EXPECT_GE(Clock::now() - terminatedAt, std::chrono::milliseconds(200));
+}
+
+TEST(SaverBasics, TerminateWhileAFrameIsPendingRunsThatFrameThenSleepsAndEnds) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 250, seen);
+  seen.onFrame = [&](int) { engine.Terminate(); };
+  const auto start = Clock::now();
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  EXPECT_EQ(seen.frames, 1);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
+}
+
+TEST(SaverBasics, FrameDelayZeroRunsFramesBackToBack) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 0, seen);
+  const auto start = Clock::now();
+  PumpUntil(platform, [&] { return seen.frames >= 500; });
+  EXPECT_GE(seen.frames, 500);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+  engine.Terminate();
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+}
+
+TEST(SaverBasics, NullCanvasRunsNoFrameCallsAfterRunAndEnds) {
+  ManualPlatform platform;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, nullptr, 0, seen);
+  ASSERT_TRUE(engine.WaitFinished(2000));
+  EXPECT_EQ(platform.Pump(20), 0);
+  EXPECT_EQ(seen.frames, 0);
+  EXPECT_TRUE(seen.afterRun);
+  // The owner may still ask the ended engine to stop.
+  engine.Terminate();
+}
+
+TEST(SaverBasics, PriorityIsAppliedToThePacingThread) {
+  ManualPlatform platform;
+  Observed seen;
+  EngineRef engine =
+      TSaverBasics::Launch<PacedEngine>(platform, nullptr, 0, seen, ThreadPriority::Idle);
+  ASSERT_TRUE(engine.WaitFinished(2000));
+  EXPECT_EQ(platform.Priorities(), std::vector<ThreadPriority>{ThreadPriority::Idle});
+}
+
+TEST(SaverBasics, FailureInAFrameReachesThePacingThreadAndSkipsAfterRun) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  seen.onFrame = [](int n) {
+    if (n == 3) throw std::runtime_error("glyph bitmap lost");
+  };
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 0, seen);
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  EXPECT_EQ(seen.frames, 3);
+  EXPECT_EQ(platform.Failures(), std::vector<std::string>{"glyph bitmap lost"});
+  EXPECT_FALSE(seen.afterRun);
+}
+
+TEST(SaverBasics, NoFrameRunsOnceTheMainThreadStopsServing) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 0, seen);
+  PumpUntil(platform, [&] { return seen.frames >= 3; });
+  platform.StopServing();
+  ASSERT_TRUE(engine.WaitFinished(2000));
+  const int frames = seen.frames;
+  EXPECT_EQ(platform.Pump(20), 0);
+  EXPECT_EQ(seen.frames, frames);
+}
+
+}  // namespace
+}  // namespace drellow
