@@ -1,0 +1,87 @@
+#include "win32_test_support.h"
+
+#include <vector>
+
+namespace drellow::test {
+
+void PumpFor(int milliseconds) {
+  const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+  MSG message;
+  while (static_cast<int>(end - GetTickCount()) > 0) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+HWND FindWindowTitled(const std::string& title) { return FindWindowA(nullptr, title.c_str()); }
+
+HWND WaitForWindowTitled(const std::string& title, int milliseconds) {
+  for (int waited = 0; waited <= milliseconds; waited += 20) {
+    if (HWND window = FindWindowTitled(title)) return window;
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+void CloseWindowTitled(const std::string& title) {
+  if (HWND window = FindWindowTitled(title)) PostMessageA(window, WM_COMMAND, IDOK, 0);
+}
+
+std::string DialogText(HWND dialog) {
+  std::string text;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char buffer[1024] = {};
+    // WM_GETTEXT itself: GetWindowText does not ask another process's controls.
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(child, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
+    text += buffer;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string SiblingProgram(const std::string& name) {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path);
+  folder.erase(folder.find_last_of("\\/") + 1);
+  return folder + name;
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::string& arguments) {
+  std::string line = "\"" + program + "\" " + arguments;
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info_)) {
+    info_ = {};
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  if (!Started()) return;
+  if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, 5000);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+bool ChildProcess::WaitExit(int milliseconds) {
+  return WaitForSingleObject(info_.hProcess, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
+}
+
+DWORD ChildProcess::ExitCode() const {
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
+}  // namespace drellow::test

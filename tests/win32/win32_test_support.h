@@ -1,0 +1,35 @@
+#pragma once
+
+// Small helpers shared by the Windows tests: child processes, window lookups, pumping.
+#include <windows.h>
+
+#include <string>
+
+namespace drellow::test {
+
+// Pumps this thread's messages for the given time.
+void PumpFor(int milliseconds);
+// A top-level window with exactly this title, or null.
+HWND FindWindowTitled(const std::string& title);
+HWND WaitForWindowTitled(const std::string& title, int milliseconds);
+void CloseWindowTitled(const std::string& title);
+// The texts of a message box's static controls, joined.
+std::string DialogText(HWND dialog);
+// A program next to the running test program.
+std::string SiblingProgram(const std::string& name);
+
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& program, const std::string& arguments);
+  ~ChildProcess();
+  bool Started() const { return info_.hProcess != nullptr; }
+  bool WaitExit(int milliseconds);
+  DWORD ExitCode() const;
+  DWORD Id() const { return info_.dwProcessId; }
+  HANDLE Handle() const { return info_.hProcess; }
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+}  // namespace drellow::test
