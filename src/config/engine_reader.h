@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "config/registry_key.h"
+
+namespace drellow {
+
+// The settings an engine holds, named as they are stored (Mirror is stored as FontMirror).
+// CellSize is in pixels; everything starts zero, false or empty.
+struct EngineSettings {
+  bool FirstUse = false;
+  int Tracers = 0;
+  int Erasers = 0;
+  int Density = 0;
+  int Scrolling = 0;
+  int Shocks = 0;
+  int CustomOften = 0;
+  int CustomSubtle = 0;
+  int CellSize = 0;
+  std::string CustomText;
+  std::string FontName;
+  bool FontBold = false;
+  bool Mirror = false;
+  bool FontFlash = false;
+  bool TextA1 = false;
+  bool TextA2 = false;
+  bool TextA3 = false;
+  bool TextA4 = false;
+  bool TextA5 = false;
+  bool TextA6 = false;
+  bool TextA7 = false;
+  bool Idle = false;
+};
+
+// What the engine's reader writes to. The font and the mirror go through setters because they
+// reach the glyph bitmap and the grid at once.
+class EngineSettingsTarget {
+ public:
+  virtual ~EngineSettingsTarget() = default;
+  virtual EngineSettings& Settings() = 0;
+  virtual void SetFrameDelay(int milliseconds) = 0;
+  virtual void SetFontName(const std::string& name) = 0;
+  virtual void SetFontBold(bool bold) = 0;
+  virtual void SetMirror(bool mirror) = 0;
+};
+
+// Reads the store into an engine: FirstUse first; the other values only when it reads false, each
+// bounded and applied at once, stopping silently at the first value that cannot be read. The key
+// is closed on every path.
+void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine);
+
+}  // namespace drellow

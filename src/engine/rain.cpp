@@ -1,0 +1,142 @@
+#include <algorithm>
+
+#include "engine/random.h"
+#include "engine/saver_thread.h"
+
+namespace drellow {
+
+namespace {
+constexpr std::uint8_t Space = ' ';
+}
+
+void TSaverThread::ResetGrid() {
+  if (observer_) observer_->OnReset();
+  if (Canvas) {
+    Canvas->SetBrushStyle(BrushStyle::Solid);
+    Canvas->SetBrushColor(0x000000);
+    // The pen stays off from here on; every later fill relies on it.
+    Canvas->SetPenStyle(PenStyle::Off);
+    Canvas->FillRect(Rect{0, 0, screenWidth_, screenHeight_});
+  }
+  for (std::size_t c = 0; c < GridColumns; ++c) {
+    ColumnLive[c] = Random(3) == 0;
+    std::fill_n(Chars[c].begin(), GridRows, Space);
+  }
+  ShockGrowing = false;
+  ShockErasing = false;
+  LastDrop = -1;
+}
+
+void TSaverThread::DoFrame() {
+  if (NeedsClear && Canvas) {
+    NeedsClear = false;
+    if (observer_) observer_->OnClear();
+    Canvas->SetBrushStyle(BrushStyle::Solid);
+    Canvas->SetBrushColor(0x000000);
+    Canvas->FillRect(Rect{0, 0, 2100, 2100});
+  }
+  MutateCells(Random(MaxCol + 1));
+  ScrollColumns(Random((Scrolling * Scrolling * MaxCol + 24) / 25));
+  const bool live = Random(10) < Density + 1;
+  ColumnLive[static_cast<std::size_t>(Random(MaxCol + 1))] = live;
+  AddDrop(Tracers, dkTracer);
+  AddDrop(Erasers, dkEraser);
+  StepDrops();
+  StepShock();
+  FlashClock += FrameDelay;
+  if (FlashClock > 200) {
+    FlashClock -= 200;
+    FlashPhase = !FlashPhase;
+  }
+}
+
+void TSaverThread::MutateCells(int count) {
+  if (!GlyphBitmap) return;
+  for (int i = 0; i < count; ++i) {
+    const int c = Random(160);
+    const int r = Random(128);
+    if (Chars[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != Space) {
+      PaintCell(c, r, PickGlyph(), pkTrail);
+    }
+  }
+}
+
+void TSaverThread::ScrollColumns(int count) {
+  if (!GlyphBitmap) return;
+  for (int i = 0; i < count; ++i) ScrollColumn(Random(MaxCol + 1));
+}
+
+void TSaverThread::ScrollColumn(int column) {
+  if (observer_) observer_->OnScroll(column);
+  auto& cells = Chars[static_cast<std::size_t>(column)];
+  for (int r = MaxRow - 1; r >= 0; --r) {
+    cells[static_cast<std::size_t>(r + 1)] = cells[static_cast<std::size_t>(r)];
+  }
+  const int x = column * CellSize;
+  if (Canvas) {
+    Canvas->CopyRect(Rect{x, CellSize, x + CellSize, AreaHeight}, *Canvas,
+                     Rect{x, 0, x + CellSize, AreaHeight - CellSize});
+    Canvas->SetBrushStyle(BrushStyle::Solid);
+    Canvas->SetBrushColor(0x000000);
+    Canvas->FillRect(Rect{x, 0, x + CellSize, CellSize});
+  }
+  if (ColumnLive[static_cast<std::size_t>(column)]) {
+    const std::uint8_t glyph = PickGlyph();
+    cells[0] = glyph;
+    PaintCell(column, 0, glyph, pkTrail);
+  } else {
+    cells[0] = Space;
+  }
+}
+
+void TSaverThread::AddDrop(int rate, DropKind kind) {
+  // The draw is made before the slot test, so a full set of drops still advances the generator.
+  if (rate > 0 && Random(5 - rate) == 0 && LastDrop < DropSlots - 1) {
+    ++LastDrop;
+    const auto slot = static_cast<std::size_t>(LastDrop);
+    Drops.Row[slot] = 0;
+    Drops.Column[slot] = static_cast<std::uint8_t>(Random(MaxCol + 1));
+    Drops.Kind[slot] = kind;
+  }
+}
+
+void TSaverThread::RemoveDrop(int slot) {
+  for (int i = slot; i < LastDrop; ++i) {
+    const auto to = static_cast<std::size_t>(i);
+    Drops.Column[to] = Drops.Column[to + 1];
+    Drops.Row[to] = Drops.Row[to + 1];
+    Drops.Kind[to] = Drops.Kind[to + 1];
+  }
+  --LastDrop;
+}
+
+void TSaverThread::StepDrops() {
+  int slot = 0;
+  while (slot <= LastDrop) {
+    const auto s = static_cast<std::size_t>(slot);
+    ++Drops.Row[s];
+    const int c = Drops.Column[s];
+    const int r = Drops.Row[s];
+    auto& cells = Chars[static_cast<std::size_t>(c)];
+    const auto at = [&cells](int row) { return cells[static_cast<std::size_t>(row)]; };
+    const bool eraser = Drops.Kind[s] == dkEraser;
+    if (eraser) {
+      PaintCell(c, r, at(r), pkFaded);
+      cells[static_cast<std::size_t>(r)] = Space;
+      if (r > 1) PaintCell(c, r - 2, at(r - 2), pkBlank);
+    } else {
+      if (at(r) == Space) cells[static_cast<std::size_t>(r)] = PickGlyph();
+      PaintCell(c, r - 1, at(r - 1), pkTrail);
+      PaintCell(c, r, at(r), pkHead);
+    }
+    if (r >= MaxRow) {
+      if (eraser) PaintCell(c, r - 1, at(r - 1), pkBlank);
+      // The drops behind move up into this slot, so the same slot is stepped next.
+      RemoveDrop(slot);
+    } else {
+      ++slot;
+    }
+  }
+}
+
+}  // namespace drellow

@@ -1,0 +1,101 @@
+#include "engine/saver_thread.h"
+
+#include "config/settings_store.h"
+#include "engine/random.h"
+#include "startup/command_line.h"
+
+namespace drellow {
+
+TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
+                           RegistryKey& store, EngineObserver* observer)
+    : TSaverBasics(platform, canvas, area),
+      observer_(observer),
+      screenWidth_(platform.ScreenWidth()),
+      screenHeight_(platform.ScreenHeight()) {
+  FrameDelay = 100;
+  FirstUse = true;
+  FlashClock = 0;
+
+  ReadEngineSettings(store, *this);
+  if (FirstUse) ApplyBuiltInDefaults();
+  // A store that stopped before its cell size leaves none; the grid needs one.
+  if (CellSize <= 0) CellSize = defaults::CellSize;
+
+  SetPriority(Idle ? ThreadPriority::Idle : ThreadPriority::Normal);
+  CustomActive = CustomOften > 5 && TextA7;
+  BuildCharset();
+
+  const bool preview = RunMode == ModePreview;
+  if (preview) {
+    CellSize = 5;
+    FrameDelay = 20;
+  }
+  MaxCol = screenWidth_ / CellSize;
+  MaxRow = screenHeight_ / CellSize;
+  if (preview) {
+    MaxCol = 32;
+    MaxRow = 24;
+  }
+  if (MaxCol > GridColumns - 1) MaxCol = GridColumns - 1;
+  if (MaxRow > GridRows - 1) MaxRow = GridRows - 1;
+
+  LastDrop = -1;
+  FontSize = CellSize - 1;
+  ShockChance = 5 * Shocks * Shocks * Shocks;
+
+  if (!GlyphBitmap) GlyphBitmap = platform.MakeBitmap(CellSize, CellSize);
+  SetFontName(FontName);
+  SetFontBold(FontBold);
+  GlyphBitmap->SetFontSize(FontSize);
+  GlyphBitmap->SetBrushColor(0x000000);
+  if (!MirrorBitmap) MirrorBitmap = platform.MakeBitmap(CellSize, CellSize);
+
+  NeedsClear = true;
+  ResetGrid();
+  Randomize(platform.MillisecondsOfDay());
+}
+
+TSaverThread::~TSaverThread() = default;
+
+void TSaverThread::ApplyBuiltInDefaults() {
+  CellSize = defaults::CellSize;
+  SetMirror(defaults::FontMirror);
+  FontFlash = defaults::FontFlash;
+  SetFontName(std::string(defaults::FontName));
+  SetFontBold(defaults::FontBold);
+  Tracers = defaults::Tracers;
+  Erasers = defaults::Erasers;
+  Density = defaults::Density;
+  Scrolling = defaults::Scrolling;
+  Shocks = defaults::Shocks;
+  FrameDelay = PaceTable[defaults::Speed];
+  CustomOften = defaults::CustomOften;
+  CustomSubtle = defaults::CustomSubtle;
+  CustomText = std::string(defaults::CustomText);
+  TextA1 = defaults::TextA[0];
+  TextA2 = defaults::TextA[1];
+  TextA3 = defaults::TextA[2];
+  TextA4 = defaults::TextA[3];
+  TextA5 = defaults::TextA[4];
+  TextA6 = defaults::TextA[5];
+  TextA7 = defaults::TextA[6];
+  Idle = defaults::Idle;
+}
+
+void TSaverThread::SetFontName(const std::string& name) {
+  FontName = name;
+  if (GlyphBitmap) GlyphBitmap->SetFontName(name);
+}
+
+void TSaverThread::SetFontBold(bool bold) {
+  FontBold = bold;
+  if (GlyphBitmap) GlyphBitmap->SetFontBold(bold);
+}
+
+void TSaverThread::SetMirror(bool mirror) {
+  if (mirror == Mirror) return;
+  Mirror = mirror;
+  ResetGrid();
+}
+
+}  // namespace drellow

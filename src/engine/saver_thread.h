@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "config/engine_reader.h"
+#include "config/registry_key.h"
+#include "engine/saver_basics.h"
+
+namespace drellow {
+
+// Paint kinds of a cell (their colours are in the cell painter).
+enum PaintKind : std::uint8_t {
+  pkBlank = 0,
+  pkFaded = 1,
+  pkTrail = 2,
+  pkHead = 3,
+  pkShock = 4,
+  pkShockErase = 5,
+};
+
+enum DropKind : std::uint8_t { dkEraser = 0, dkTracer = 3 };
+
+class TSaverThread;
+
+// Sees what the engine does, in order; the headless runner prints it as a trace.
+class EngineObserver {
+ public:
+  virtual ~EngineObserver() = default;
+  virtual void OnReset() {}
+  virtual void OnClear() {}
+  virtual void OnScroll(int /*column*/) {}
+  virtual void OnPaint(int /*column*/, int /*row*/, std::uint8_t /*glyph*/, std::uint8_t /*kind*/) {}
+};
+
+// The rain engine: reads the settings store once, then draws one frame per DoFrame.
+class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSettingsTarget {
+ public:
+  static constexpr int GridColumns = 161;  // columns 0..160
+  static constexpr int GridRows = 129;     // rows 0..128
+  static constexpr int DropSlots = 257;
+
+  TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
+               RegistryKey& store, EngineObserver* observer = nullptr);
+  ~TSaverThread() override;
+
+  // EngineSettingsTarget
+  EngineSettings& Settings() override { return *this; }
+  void SetFrameDelay(int milliseconds) override { FrameDelay = milliseconds; }
+  void SetFontName(const std::string& name) override;
+  void SetFontBold(bool bold) override;
+  void SetMirror(bool mirror) override;
+
+  void DoFrame() override;
+
+  // Frame steps and their parts, public so tests can drive them one by one.
+  void ResetGrid();
+  void MutateCells(int count);
+  void ScrollColumns(int count);
+  void ScrollColumn(int column);
+  void AddDrop(int rate, DropKind kind);
+  void StepDrops();
+  void StepShock();
+  void BuildCharset();
+  std::uint8_t PickGlyph();
+  void PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind);
+
+  // Derived and working state.
+  int FontSize = 0;
+  int MaxCol = 0;
+  int MaxRow = 0;
+  int ShockChance = 0;
+  bool CustomActive = false;
+  std::string Charset;
+  std::unique_ptr<Bitmap> GlyphBitmap;
+  std::unique_ptr<Bitmap> MirrorBitmap;
+  bool NeedsClear = false;
+
+  // The rain grid: the glyph last written into each cell, a space when empty.
+  std::array<std::array<std::uint8_t, 130>, 162> Chars{};
+  std::array<bool, GridColumns> ColumnLive{};
+  struct DropSlotArrays {
+    std::array<std::uint8_t, 258> Column{};
+    std::array<std::uint8_t, 258> Row{};
+    std::array<std::uint8_t, 258> Kind{};
+  } Drops;
+  int LastDrop = -1;
+  bool FlashPhase = false;
+  int FlashClock = 0;
+
+  // The shock ring.
+  bool ShockGrowing = false;
+  bool ShockErasing = false;
+  int ShockRadius = 0;
+  int EraseRadius = 0;
+  int ShockCol = 0;
+  int ShockRow = 0;
+
+ private:
+  void ApplyBuiltInDefaults();
+  void DrawRing(int halfSide, bool bright);
+  void RemoveDrop(int slot);
+
+  EngineObserver* observer_;
+  int screenWidth_;
+  int screenHeight_;
+};
+
+}  // namespace drellow

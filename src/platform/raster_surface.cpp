@@ -1,0 +1,86 @@
+#include "platform/raster_surface.h"
+
+#include <algorithm>
+
+namespace drellow {
+
+RasterSurface::RasterSurface(int width, int height, Color fill)
+    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height), fill) {}
+
+void RasterSurface::SetPixel(int x, int y, Color color) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
+}
+
+int RasterSurface::GlyphHeight(int points) { return (points * 96 + 36) / 72; }
+
+int RasterSurface::GlyphWidth(int points) { return std::max(2, GlyphHeight(points) * 3 / 5); }
+
+bool RasterSurface::GlyphPixel(unsigned char glyph, int points, int x, int y) {
+  if (glyph == ' ') return false;
+  if (x < 0 || y < 0 || x >= GlyphWidth(points) || y >= GlyphHeight(points)) return false;
+  if (x == 0) return true;
+  return ((glyph >> ((x + 3 * y) % 8)) & 1) != 0;
+}
+
+void RasterSurface::FillRect(const Rect& rect) {
+  ++fills_;
+  lastFill_ = rect;
+  if (brushStyle_ != BrushStyle::Solid) return;
+  for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, height_); ++y) {
+    for (int x = std::max(rect.Left, 0); x < std::min(rect.Right, width_); ++x) {
+      pixels_[static_cast<std::size_t>(y * width_ + x)] = brushColor_;
+    }
+  }
+}
+
+void RasterSurface::DrawText(int x, int y, const std::string& text) {
+  const int w = GlyphWidth(fontPoints_);
+  const int h = GlyphHeight(fontPoints_);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto glyph = static_cast<unsigned char>(text[i]);
+    const int left = x + static_cast<int>(i) * w;
+    for (int gy = 0; gy < h; ++gy) {
+      for (int gx = 0; gx < w; ++gx) {
+        if (GlyphPixel(glyph, fontPoints_, gx, gy)) {
+          SetPixel(left + gx, y + gy, fontColor_);
+        } else if (brushStyle_ == BrushStyle::Solid) {
+          SetPixel(left + gx, y + gy, brushColor_);
+        }
+      }
+    }
+  }
+}
+
+void RasterSurface::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {
+  auto& raster = static_cast<RasterSurface&>(source);
+  const int w = to.Right - to.Left;
+  const int h = to.Bottom - to.Top;
+  if (w <= 0 || h <= 0) return;
+  // Through a buffer, so overlapping copies within one surface behave.
+  std::vector<Color> buffer(static_cast<std::size_t>(w * h), 0);
+  std::vector<bool> inside(buffer.size(), false);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int sx = from.Left + x;
+      const int sy = from.Top + y;
+      if (sx < 0 || sy < 0 || sx >= raster.width_ || sy >= raster.height_) continue;
+      buffer[static_cast<std::size_t>(y * w + x)] = raster.Pixel(sx, sy);
+      inside[static_cast<std::size_t>(y * w + x)] = true;
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (inside[static_cast<std::size_t>(y * w + x)]) {
+        SetPixel(to.Left + x, to.Top + y, buffer[static_cast<std::size_t>(y * w + x)]);
+      }
+    }
+  }
+}
+
+void RasterSurface::DrawBitmap(int x, int y, Bitmap& bitmap) {
+  CopyRect(Rect{x, y, x + bitmap.Width(), y + bitmap.Height()}, bitmap,
+           Rect{0, 0, bitmap.Width(), bitmap.Height()});
+}
+
+}  // namespace drellow

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/drawing_surface.h"
+
+namespace drellow {
+
+// A pixel surface for native tests. Text is drawn as a pattern that differs for every byte and is
+// not symmetric left to right (a solid left column), so placement, colour, clipping and flips can
+// be checked exactly. A space draws nothing, as in a real font.
+class RasterSurface : public Bitmap {
+ public:
+  RasterSurface(int width, int height, Color fill = 0xFFFFFF);
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  Color Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+  void SetPixel(int x, int y, Color color);
+
+  // The pattern box of one glyph at `points` on a 96 dpi screen.
+  static int GlyphHeight(int points);
+  static int GlyphWidth(int points);
+  static bool GlyphPixel(unsigned char glyph, int points, int x, int y);
+
+  void SetBrushColor(Color color) override { brushColor_ = color; }
+  void SetBrushStyle(BrushStyle style) override { brushStyle_ = style; }
+  void SetPenStyle(PenStyle style) override { penStyle_ = style; }
+  void SetFontName(const std::string& face) override { fontName_ = face; }
+  void SetFontSize(int points) override { fontPoints_ = points; }
+  void SetFontBold(bool bold) override { fontBold_ = bold; }
+  void SetFontColor(Color color) override { fontColor_ = color; }
+
+  void FillRect(const Rect& rect) override;
+  void DrawText(int x, int y, const std::string& text) override;
+  void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override;
+  void DrawBitmap(int x, int y, Bitmap& bitmap) override;
+
+  const std::string& FontName() const { return fontName_; }
+  bool FontBold() const { return fontBold_; }
+  int FontSize() const { return fontPoints_; }
+  Color BrushColor() const { return brushColor_; }
+  PenStyle Pen() const { return penStyle_; }
+  int FillCount() const { return fills_; }
+  Rect LastFill() const { return lastFill_; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<Color> pixels_;
+  Color brushColor_ = 0xFFFFFF;
+  BrushStyle brushStyle_ = BrushStyle::Solid;
+  PenStyle penStyle_ = PenStyle::Solid;
+  std::string fontName_;
+  int fontPoints_ = 8;
+  bool fontBold_ = false;
+  Color fontColor_ = 0;
+  int fills_ = 0;
+  Rect lastFill_{};
+};
+
+}  // namespace drellow
