@@ -52,6 +52,14 @@ std::string SiblingProgram(const std::string& name) {
   return folder + name;
 }
 
+std::string ScreenSaverPath() { return SiblingProgram("..\\..\\src\\Drellow.scr"); }
+
+std::string ScreenshotFolder() {
+  const std::string folder = SiblingProgram("..\\..\\screenshots");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::string& arguments) {
   std::string line = "\"" + program + "\" " + arguments;
   std::vector<char> buffer(line.begin(), line.end());

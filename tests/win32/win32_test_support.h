@@ -17,6 +17,10 @@ void CloseWindowTitled(const std::string& title);
 std::string DialogText(HWND dialog);
 // A program next to the running test program.
 std::string SiblingProgram(const std::string& name);
+// The built Drellow.scr (build/<preset>/src), seen from a test program in build/<preset>/tests/*.
+std::string ScreenSaverPath();
+// Where a test writes screenshots for a person to look at: build/<preset>/screenshots.
+std::string ScreenshotFolder();
 
 class ChildProcess {
  public:
