@@ -1,0 +1,103 @@
+// Headless runner of the real engine: prints a trace of what it does, one event per line.
+//   drellow-sim [--reg FILE] [--screen WxH] [--preview] [--seed N] [--frames N]
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "config/memory_registry.h"
+#include "engine/saver_thread.h"
+#include "platform/manual_platform.h"
+#include "platform/null_surface.h"
+#include "startup/command_line.h"
+
+namespace {
+
+using namespace drellow;
+
+class TracePrinter : public EngineObserver {
+ public:
+  explicit TracePrinter(std::FILE* out) : out_(out) {}
+  void OnReset() override { std::fputs("reset\n", out_); }
+  void OnClear() override { std::fputs("clear\n", out_); }
+  void OnScroll(int column) override { std::fprintf(out_, "scroll %d\n", column); }
+  void OnPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) override {
+    std::fprintf(out_, "paint %d %d %u %u\n", column, row, glyph, kind);
+  }
+
+ private:
+  std::FILE* out_;
+};
+
+int Usage(const char* message) {
+  std::fprintf(stderr,
+               "drellow-sim: %s\nusage: drellow-sim [--reg FILE] [--screen WxH] [--preview] "
+               "[--seed N] [--frames N]\n",
+               message);
+  return 2;
+}
+
+bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
+  char* end = nullptr;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return !text.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string regFile;
+  long long width = 1024, height = 768, seed = 0, frames = 100;
+  bool preview = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (arg == "--reg") {
+      const char* v = value();
+      if (!v) return Usage("--reg needs a file");
+      regFile = v;
+    } else if (arg == "--screen") {
+      const char* v = value();
+      const std::string size = v ? v : "";
+      const auto x = size.find('x');
+      if (x == std::string::npos || !ParseNumber(size.substr(0, x), 1, 100000, width) ||
+          !ParseNumber(size.substr(x + 1), 1, 100000, height)) {
+        return Usage("--screen needs WxH");
+      }
+    } else if (arg == "--preview") {
+      preview = true;
+    } else if (arg == "--seed") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, 0, 0xFFFFFFFFLL, seed)) return Usage("--seed needs 0..4294967295");
+    } else if (arg == "--frames") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, 0, 100000000, frames)) return Usage("--frames needs a count");
+    } else {
+      return Usage(("unknown argument " + arg).c_str());
+    }
+  }
+
+  MemoryRegistry registry;
+  if (!regFile.empty() && !registry.LoadRegFile(regFile)) return Usage("cannot read the .reg file");
+  MemoryRegistryKey store(registry);
+
+  RunMode = preview ? ModePreview : ModeSaver;
+  ManualPlatform platform(static_cast<int>(width), static_cast<int>(height));
+  platform.millisecondsOfDay_ = static_cast<std::uint32_t>(seed);
+  NullBitmap surface(static_cast<int>(width), static_cast<int>(height));
+  TracePrinter trace(stdout);
+  const Rect area{0, 0, static_cast<int>(width), static_cast<int>(height)};
+  // Driven here frame by frame; the pacing thread is not started.
+  TSaverThread engine(platform, &surface, area, store, &trace);
+  std::printf(
+      "setup FrameDelay=%d CellSize=%d FontSize=%d MaxCol=%d MaxRow=%d ShockChance=%d "
+      "CustomActive=%d Mirror=%d Idle=%d CharsetLength=%zu\n",
+      engine.FrameDelay, engine.CellSize, engine.FontSize, engine.MaxCol, engine.MaxRow,
+      engine.ShockChance, engine.CustomActive ? 1 : 0, engine.Mirror ? 1 : 0, engine.Idle ? 1 : 0,
+      engine.Charset.size());
+  for (long long frame = 1; frame <= frames; ++frame) {
+    std::printf("frame %lld\n", frame);
+    engine.DoFrame();
+  }
+  return 0;
+}
