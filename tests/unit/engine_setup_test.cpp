@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "common/engine_fixture_cases.h"
+#include "common/engine_rig.h"
+
+namespace drellow {
+namespace {
+
+using test::EngineRig;
+
+void ExpectEngine(const TSaverThread& e, const test::EngineExpectation& x) {
+  EXPECT_EQ(e.FrameDelay, x.FrameDelay);
+  EXPECT_EQ(e.CellSize, x.CellSize);
+  EXPECT_EQ(e.FontSize, x.FontSize);
+  EXPECT_EQ(e.MaxCol, x.MaxCol);
+  EXPECT_EQ(e.MaxRow, x.MaxRow);
+  EXPECT_EQ(e.ShockChance, x.ShockChance);
+  EXPECT_EQ(e.CustomActive, x.CustomActive);
+  EXPECT_EQ(e.Charset, x.Charset);
+  EXPECT_EQ(e.Mirror, x.Mirror);
+  EXPECT_EQ(e.Idle, x.Idle);
+  EXPECT_EQ(e.Priority(), x.Idle ? ThreadPriority::Idle : ThreadPriority::Normal);
+  EXPECT_EQ(e.FontBold, x.FontBold);
+  EXPECT_EQ(e.CustomText, x.CustomText);
+  EXPECT_EQ(e.FontName, x.FontName);
+  EXPECT_EQ(e.Tracers, x.Tracers);
+  EXPECT_EQ(e.Erasers, x.Erasers);
+  EXPECT_EQ(e.Density, x.Density);
+  EXPECT_EQ(e.Scrolling, x.Scrolling);
+  EXPECT_EQ(e.Shocks, x.Shocks);
+  EXPECT_EQ(e.CustomSubtle, x.CustomSubtle);
+  EXPECT_EQ(e.CustomOften, x.CustomOften);
+}
+
+class EngineFromFixture : public testing::TestWithParam<test::EngineExpectation> {};
+
+TEST_P(EngineFromFixture, EndsWithTheExpectedSettings) {
+  const auto& expected = GetParam();
+  EngineRig rig;
+  ASSERT_TRUE(rig.registry.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/" + expected.fixture));
+  TSaverThread& engine = rig.Build();
+  ExpectEngine(engine, expected);
+  // The glyph bitmap carries the font the settings chose, and both bitmaps are cell-sized.
+  EXPECT_EQ(rig.Glyph().FontName(), expected.FontName);
+  EXPECT_EQ(rig.Glyph().FontBold(), expected.FontBold);
+  EXPECT_EQ(rig.Glyph().FontSize(), expected.FontSize);
+  EXPECT_EQ(engine.GlyphBitmap->Width(), expected.CellSize);
+  EXPECT_EQ(engine.MirrorBitmap->Height(), expected.CellSize);
+  EXPECT_EQ(rig.registry.OpenKeyCount(), 0) << "the store is closed on every path";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EngineFromFixture,
+                         testing::ValuesIn(test::EngineFixtureCases()),
+                         [](const auto& info) {
+                           std::string name = info.param.fixture;
+                           for (char& c : name) {
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+TEST(EngineSetup, GridSizeFollowsTheScreenWithCapsAndPreviewIsFixed) {
+  struct Case {
+    int width, height, cellIndex;
+    bool preview;
+    int cellSize, maxCol, maxRow, frameDelay;
+  };
+  const Case cases[] = {
+      {1024, 768, 3, false, 24, 42, 32, 30},
+      {1600, 1200, 0, false, 8, 160, 128, 30},
+      {1920, 1080, 0, false, 8, 160, 128, 30},
+      {1280, 1024, 0, false, 8, 160, 128, 30},
+      {1920, 1080, 7, false, 90, 21, 12, 30},
+      {1024, 768, 3, true, 5, 32, 24, 20},
+      {3840, 2160, 7, true, 5, 32, 24, 20},
+  };
+  for (const Case& c : cases) {
+    EngineRig rig(c.width, c.height, c.preview);
+    test::StoreDefaults(rig.registry);
+    test::Store(rig.registry, "CellSize", c.cellIndex);
+    const TSaverThread& e = rig.Build();
+    EXPECT_EQ(e.CellSize, c.cellSize) << c.width << "x" << c.height;
+    EXPECT_EQ(e.FontSize, c.cellSize - 1);
+    EXPECT_EQ(e.MaxCol, c.maxCol) << c.width << "x" << c.height;
+    EXPECT_EQ(e.MaxRow, c.maxRow) << c.width << "x" << c.height;
+    EXPECT_EQ(e.FrameDelay, c.frameDelay);
+  }
+}
+
+TEST(EngineSetup, PaceShockChanceAndCustomActivationFollowTheStore) {
+  struct Case {
+    const char* name;
+    std::int32_t value;
+    int frameDelay, shockChance;
+    bool customActive;
+  };
+  const Case cases[] = {
+      {"Speed", 0, 150, 40, false},   {"Speed", 2, 10, 40, false},
+      {"Speed", 3, 0, 40, false},     {"Speed", 7, 0, 40, false},
+      {"Speed", -4, 150, 40, false},  {"Shocks", 9, 30, 3645, false},
+      {"Shocks", 5, 30, 625, false},  {"Shocks", 0, 30, 0, false},
+      {"Shocks", 12, 30, 3645, false}, {"CustomOften", 6, 30, 40, true},
+      {"CustomOften", 5, 30, 40, false},
+  };
+  for (const Case& c : cases) {
+    EngineRig rig;
+    test::StoreDefaults(rig.registry);
+    test::Store(rig.registry, "TextA7", 1);
+    test::Store(rig.registry, c.name, c.value);
+    const TSaverThread& e = rig.Build();
+    EXPECT_EQ(e.FrameDelay, c.frameDelay) << c.name << "=" << c.value;
+    EXPECT_EQ(e.ShockChance, c.shockChance) << c.name << "=" << c.value;
+    EXPECT_EQ(e.CustomActive, c.customActive) << c.name << "=" << c.value;
+  }
+  // The custom text stays off while it is not offered, however often it would come.
+  EngineRig rig;
+  test::StoreDefaults(rig.registry);
+  test::Store(rig.registry, "CustomOften", 9);
+  EXPECT_FALSE(rig.Build().CustomActive);
+}
+
+// Records grid resets and whether the glyph bitmap existed at the time.
+class ResetWatcher : public EngineObserver {
+ public:
+  void OnReset() override { ++resets; }
+  int resets = 0;
+};
+
+TEST(EngineSetup, MirrorOnWhileReadingResetsTheGridAtOnce) {
+  struct Case {
+    const char* fixture;  // empty: the defaults store with FontMirror as given
+    int mirror;
+    int resets;
+  };
+  // Construction always resets once at its end; turning the mirror on adds one more.
+  const Case cases[] = {{"", 1, 2}, {"", 0, 1}, {"no-key.reg", 0, 2}, {"configured.reg", 0, 1}};
+  for (const Case& c : cases) {
+    EngineRig rig;
+    if (*c.fixture) {
+      ASSERT_TRUE(rig.registry.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/" + c.fixture));
+    } else {
+      test::StoreDefaults(rig.registry);
+      test::Store(rig.registry, "FontMirror", c.mirror);
+    }
+    ResetWatcher watcher;
+    rig.Build(&watcher);
+    EXPECT_EQ(watcher.resets, c.resets) << c.fixture << " mirror " << c.mirror;
+  }
+}
+
+TEST(EngineSetup, ResetDuringReadingHappensBeforeTheBitmapsAndBeforeSeeding) {
+  EngineRig rig;
+  test::StoreDefaults(rig.registry);
+  // Watch the store's reads: the reset from the mirror comes right after FontMirror is read.
+  struct Probe : EngineObserver {
+    EngineRig* rig;
+    std::vector<std::string> seen;
+    void OnReset() override {
+      seen.push_back(rig->engine ? "late" : (rig->registry.OpenKeyCount() ? "reading" : "after"));
+    }
+  } probe;
+  probe.rig = &rig;
+  rig.platform.millisecondsOfDay_ = 4242;
+  rig.Build(&probe);
+  EXPECT_EQ(probe.seen, (std::vector<std::string>{"reading", "after"}));
+  EXPECT_EQ(RandSeed, 4242u) << "seeding comes last";
+}
+
+TEST(EngineSetup, FirstEngineFromSeedZeroStartsWithTheSameLiveColumnsEveryRun) {
+  EngineRig first;
+  EngineRig second;
+  const auto a = first.Build().ColumnLive;
+  const auto b = second.Build().ColumnLive;
+  EXPECT_EQ(a, b);
+  // The mirror setting changes how many resets drew before, so the pattern differs.
+  EngineRig plain;
+  test::StoreDefaults(plain.registry);
+  test::Store(plain.registry, "FontMirror", 0);
+  EXPECT_NE(plain.Build().ColumnLive, a);
+}
+
+}  // namespace
+}  // namespace drellow
