@@ -1,0 +1,470 @@
+#include "config/memory_registry.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+
+namespace drellow {
+
+std::optional<std::int32_t> IntegerFromValue(std::uint32_t type, const std::uint8_t* data,
+                                             std::size_t size) {
+  if (type != value_type::Dword || size > 4) return std::nullopt;
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) value |= std::uint32_t{data[i]} << (8 * i);
+  return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::string> TextFromValue(std::uint32_t type, const std::uint8_t* data,
+                                         std::size_t size) {
+  if (size == 0) return std::string();
+  if (type != value_type::Sz && type != value_type::ExpandSz) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(data);
+  return std::string(text, std::find(text, text + size, '\0'));
+}
+
+namespace {
+
+std::string Fold(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return Fold(a) == Fold(b);
+}
+
+// A usable key path: components separated by single backslashes; one trailing backslash is
+// tolerated. The empty path is the root.
+std::optional<std::string> CleanPath(std::string_view path) {
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  if (path.empty()) return std::string();
+  if (path.front() == '\\' || path.find("\\\\") != std::string_view::npos) return std::nullopt;
+  return std::string(path);
+}
+
+std::vector<std::uint8_t> DwordBytes(std::uint32_t value) {
+  return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+          static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+// .reg parsing
+
+// One change a file asks for; a file is parsed whole before any change is applied.
+struct RegOperation {
+  enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
+  std::string key;
+  std::string name;
+  RegistryValue value;
+};
+
+std::string_view Trim(std::string_view text) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && Fold(text.substr(0, prefix.size())) == prefix;
+}
+
+std::optional<std::uint32_t> ParseHex(std::string_view digits, std::size_t maxDigits) {
+  if (digits.empty() || digits.size() > maxDigits) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : digits) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+// A quoted string at the start of `text` (which starts with the opening quote), with the escapes
+// \\ and \". Consumes it from `text`.
+std::optional<std::string> TakeQuoted(std::string_view& text) {
+  std::string result;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      text.remove_prefix(i + 1);
+      return result;
+    }
+    if (c == '\\') {
+      if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) return std::nullopt;
+      result += text[++i];
+    } else {
+      result += c;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view list) {
+  std::vector<std::uint8_t> bytes;
+  list = Trim(list);
+  if (list.empty()) return bytes;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    const auto byte = ParseHex(Trim(list.substr(0, comma)), 2);
+    if (!byte) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(*byte));
+    if (comma == std::string_view::npos) return bytes;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+// Version 5 files give string types in UTF-16LE; the ANSI view holds one byte per character.
+std::optional<std::vector<std::uint8_t>> NarrowUtf16(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> narrow;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const unsigned unit = bytes[i] | (unsigned{bytes[i + 1]} << 8);
+    narrow.push_back(unit < 0x100 ? static_cast<std::uint8_t>(unit) : std::uint8_t{'?'});
+  }
+  return narrow;
+}
+
+// The file's text as single-byte characters: a UTF-16LE file (with its byte-order mark) is
+// narrowed, a UTF-8 byte-order mark dropped.
+std::string Decode(const std::string& raw) {
+  if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
+      static_cast<unsigned char>(raw[1]) == 0xFE) {
+    std::vector<std::uint8_t> bytes(raw.begin() + 2, raw.end());
+    if (bytes.size() % 2 != 0) bytes.pop_back();
+    const auto narrow = NarrowUtf16(bytes);
+    return std::string(narrow->begin(), narrow->end());
+  }
+  if (raw.rfind("\xEF\xBB\xBF", 0) == 0) return raw.substr(3);
+  return raw;
+}
+
+class RegParser {
+ public:
+  explicit RegParser(const std::string& text) {
+    std::istringstream stream(Decode(text));
+    for (std::string line; std::getline(stream, line);) lines_.push_back(line);
+  }
+
+  std::optional<std::vector<RegOperation>> Parse() {
+    if (!ParseHeader()) return std::nullopt;
+    for (; next_ < lines_.size(); ++next_) {
+      const std::string_view line = Trim(lines_[next_]);
+      if (line.empty() || line.front() == ';') continue;
+      const bool ok = line.front() == '[' ? ParseSection(line) : ParseValue(line);
+      if (!ok) return std::nullopt;
+    }
+    return operations_;
+  }
+
+ private:
+  bool ParseHeader() {
+    for (; next_ < lines_.size(); ++next_) {
+      const std::string_view line = Trim(lines_[next_]);
+      if (line.empty()) continue;
+      if (line == "REGEDIT4") {
+        ++next_;
+        return true;
+      }
+      if (line == "Windows Registry Editor Version 5.00") {
+        version5_ = true;
+        ++next_;
+        return true;
+      }
+      return false;
+    }
+    return false;
+  }
+
+  bool ParseSection(std::string_view line) {
+    if (line.back() != ']') return false;
+    line = line.substr(1, line.size() - 2);
+    const bool deletion = !line.empty() && line.front() == '-';
+    if (deletion) line.remove_prefix(1);
+    const std::size_t slash = line.find('\\');
+    const std::string_view hive = line.substr(0, slash);
+    inCurrentUser_ = Fold(hive) == "hkey_current_user";
+    if (!inCurrentUser_) {
+      sectionOpen_ = true;  // another hive: its values are read and dropped
+      return true;
+    }
+    const auto path =
+        CleanPath(slash == std::string_view::npos ? std::string_view() : line.substr(slash + 1));
+    if (!path) return false;
+    sectionOpen_ = true;
+    key_ = *path;
+    if (deletion) {
+      operations_.push_back({RegOperation::DeleteKey, key_, {}, {}});
+      inCurrentUser_ = false;  // values under a deleted key are dropped
+    } else {
+      operations_.push_back({RegOperation::CreateKey, key_, {}, {}});
+    }
+    return true;
+  }
+
+  bool ParseValue(std::string_view line) {
+    if (!sectionOpen_) return false;
+    std::string name;
+    if (line.front() == '@') {
+      line.remove_prefix(1);
+    } else if (line.front() == '"') {
+      auto quoted = TakeQuoted(line);
+      if (!quoted) return false;
+      name = *quoted;
+    } else {
+      return false;
+    }
+    line = Trim(line);
+    if (line.empty() || line.front() != '=') return false;
+    line = Trim(line.substr(1));
+
+    RegOperation operation{RegOperation::SetValue, key_, name, {}};
+    if (line == "-") {
+      operation.kind = RegOperation::DeleteValue;
+    } else if (!line.empty() && line.front() == '"') {
+      auto text = TakeQuoted(line);
+      if (!text || !Trim(line).empty()) return false;
+      operation.value.type = value_type::Sz;
+      operation.value.data.assign(text->begin(), text->end());
+      operation.value.data.push_back(0);
+    } else if (StartsWithFolded(line, "dword:")) {
+      const auto number = ParseHex(line.substr(6), 8);
+      if (!number) return false;
+      operation.value = {value_type::Dword, DwordBytes(*number)};
+    } else if (StartsWithFolded(line, "hex")) {
+      if (!ParseHexValue(line.substr(3), operation.value)) return false;
+    } else {
+      return false;
+    }
+    if (inCurrentUser_) operations_.push_back(std::move(operation));
+    return true;
+  }
+
+  // After "hex": ":" or "(type):", then bytes, continued on following lines after a backslash.
+  bool ParseHexValue(std::string_view rest, RegistryValue& value) {
+    value.type = value_type::Binary;
+    if (!rest.empty() && rest.front() == '(') {
+      const std::size_t close = rest.find(')');
+      if (close == std::string_view::npos) return false;
+      const auto type = ParseHex(rest.substr(1, close - 1), 8);
+      if (!type) return false;
+      value.type = *type;
+      rest.remove_prefix(close + 1);
+    }
+    if (rest.empty() || rest.front() != ':') return false;
+    std::string list(Trim(rest.substr(1)));
+    while (!list.empty() && list.back() == '\\') {
+      list.pop_back();
+      if (++next_ >= lines_.size()) return false;
+      list += Trim(lines_[next_]);
+    }
+    auto bytes = ParseHexBytes(list);
+    if (!bytes) return false;
+    if (version5_ && (value.type == value_type::Sz || value.type == value_type::ExpandSz ||
+                      value.type == value_type::MultiSz)) {
+      bytes = NarrowUtf16(*bytes);
+      if (!bytes) return false;
+    }
+    value.data = std::move(*bytes);
+    return true;
+  }
+
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  bool version5_ = false;
+  bool sectionOpen_ = false;
+  bool inCurrentUser_ = false;
+  std::string key_;
+  std::vector<RegOperation> operations_;
+};
+
+}  // namespace
+
+// MemoryRegistry
+
+MemoryRegistry::MemoryRegistry() {
+  keys_[""] = Key{};
+}
+
+bool MemoryRegistry::LoadRegFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return LoadRegText(text);
+}
+
+bool MemoryRegistry::LoadRegText(const std::string& text) {
+  const auto operations = RegParser(text).Parse();
+  if (!operations) return false;
+  for (const RegOperation& operation : *operations) {
+    switch (operation.kind) {
+      case RegOperation::CreateKey:
+        CreateKey(operation.key);
+        break;
+      case RegOperation::DeleteKey:
+        DeleteKey(operation.key);
+        break;
+      case RegOperation::SetValue:
+        SetValue(operation.key, operation.name, operation.value);
+        break;
+      case RegOperation::DeleteValue:
+        DeleteValue(operation.key, operation.name);
+        break;
+    }
+  }
+  return true;
+}
+
+const MemoryRegistry::Key* MemoryRegistry::FindKey(const std::string& path) const {
+  const auto clean = CleanPath(path);
+  if (!clean) return nullptr;
+  const auto found = keys_.find(Fold(*clean));
+  return found == keys_.end() ? nullptr : &found->second;
+}
+
+MemoryRegistry::Key* MemoryRegistry::FindKey(const std::string& path) {
+  return const_cast<Key*>(std::as_const(*this).FindKey(path));
+}
+
+bool MemoryRegistry::KeyExists(const std::string& path) const {
+  return FindKey(path) != nullptr;
+}
+
+void MemoryRegistry::CreateKey(const std::string& path) {
+  const auto clean = CleanPath(path);
+  if (!clean) return;
+  for (std::size_t end = 0; end != std::string::npos;) {
+    end = clean->find('\\', end + 1);
+    const std::string prefix = clean->substr(0, end);
+    Key& key = keys_[Fold(prefix)];
+    if (key.path.empty()) key.path = prefix;
+  }
+}
+
+void MemoryRegistry::DeleteKey(const std::string& path) {
+  const auto clean = CleanPath(path);
+  if (!clean || clean->empty()) return;
+  const std::string folded = Fold(*clean);
+  std::erase_if(keys_, [&](const auto& entry) {
+    return entry.first == folded || entry.first.starts_with(folded + "\\");
+  });
+}
+
+std::optional<RegistryValue> MemoryRegistry::Find(const std::string& key,
+                                                  const std::string& name) const {
+  const Key* found = FindKey(key);
+  if (!found) return std::nullopt;
+  for (const auto& [valueName, value] : found->values) {
+    if (SameName(valueName, name)) return value;
+  }
+  return std::nullopt;
+}
+
+void MemoryRegistry::SetValue(const std::string& key, const std::string& name,
+                              RegistryValue value) {
+  CreateKey(key);
+  Key* found = FindKey(key);
+  if (!found) return;
+  for (auto& [valueName, existing] : found->values) {
+    if (SameName(valueName, name)) {
+      existing = std::move(value);
+      return;
+    }
+  }
+  found->values.emplace_back(name, std::move(value));
+}
+
+void MemoryRegistry::DeleteValue(const std::string& key, const std::string& name) {
+  if (Key* found = FindKey(key)) {
+    std::erase_if(found->values, [&](const auto& entry) { return SameName(entry.first, name); });
+  }
+}
+
+std::vector<std::string> MemoryRegistry::ValueNames(const std::string& key) const {
+  std::vector<std::string> names;
+  if (const Key* found = FindKey(key)) {
+    for (const auto& entry : found->values) names.push_back(entry.first);
+  }
+  return names;
+}
+
+void MemoryRegistry::FailWriteOf(const std::string& name) {
+  failingWrites_.insert(Fold(name));
+}
+
+bool MemoryRegistry::WriteFails(const std::string& name) const {
+  return failingWrites_.contains(Fold(name));
+}
+
+// MemoryRegistryKey
+
+bool MemoryRegistryKey::OpenExisting(const std::string& path) {
+  Close();
+  if (registry_.FailOpen || !registry_.KeyExists(path)) return false;
+  open_ = true;
+  path_ = path;
+  ++registry_.openKeys_;
+  return true;
+}
+
+bool MemoryRegistryKey::OpenOrCreate(const std::string& path) {
+  Close();
+  if (registry_.FailCreate || !CleanPath(path)) return false;
+  registry_.CreateKey(path);
+  open_ = true;
+  path_ = path;
+  ++registry_.openKeys_;
+  return true;
+}
+
+void MemoryRegistryKey::Close() {
+  if (!open_) return;
+  open_ = false;
+  --registry_.openKeys_;
+}
+
+std::optional<std::int32_t> MemoryRegistryKey::ReadInteger(const std::string& name) {
+  if (!open_) return std::nullopt;
+  const auto value = registry_.Find(path_, name);
+  if (!value) return std::nullopt;
+  return IntegerFromValue(value->type, value->data.data(), value->data.size());
+}
+
+std::optional<std::string> MemoryRegistryKey::ReadText(const std::string& name) {
+  // A key deleted while open fails like a closed one, rather than reading as empty.
+  if (!open_ || !registry_.KeyExists(path_)) return std::nullopt;
+  const auto value = registry_.Find(path_, name);
+  if (!value) return std::string();
+  return TextFromValue(value->type, value->data.data(), value->data.size());
+}
+
+bool MemoryRegistryKey::WriteInteger(const std::string& name, std::int32_t value) {
+  return Write(name, {value_type::Dword, DwordBytes(static_cast<std::uint32_t>(value))});
+}
+
+bool MemoryRegistryKey::WriteText(const std::string& name, const std::string& text) {
+  RegistryValue value{value_type::Sz, {text.begin(), text.end()}};
+  value.data.push_back(0);
+  return Write(name, std::move(value));
+}
+
+bool MemoryRegistryKey::Write(const std::string& name, RegistryValue value) {
+  if (!open_ || !registry_.KeyExists(path_) || registry_.WriteFails(name)) return false;
+  registry_.SetValue(path_, name, std::move(value));
+  registry_.writeLog_.push_back(name);
+  return true;
+}
+
+}  // namespace drellow

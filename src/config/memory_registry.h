@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/registry_key.h"
+
+namespace drellow {
+
+// Registry value types, numbered as Windows numbers them. A value may carry any other number too.
+namespace value_type {
+inline constexpr std::uint32_t Sz = 1;
+inline constexpr std::uint32_t ExpandSz = 2;
+inline constexpr std::uint32_t Binary = 3;
+inline constexpr std::uint32_t Dword = 4;
+inline constexpr std::uint32_t DwordBigEndian = 5;
+inline constexpr std::uint32_t MultiSz = 7;
+inline constexpr std::uint32_t Qword = 11;
+}  // namespace value_type
+
+struct RegistryValue {
+  std::uint32_t type = value_type::Binary;
+  std::vector<std::uint8_t> data;
+
+  bool operator==(const RegistryValue&) const = default;
+};
+
+// An in-memory HKEY_CURRENT_USER as the ANSI registry functions see it: text data are bytes in the
+// code page. Key paths and value names compare ignoring ASCII case, and keep the spelling they were
+// created with. Used by the native tests and the headless runner; loads REGEDIT4 files.
+class MemoryRegistry {
+ public:
+  MemoryRegistry();
+
+  // Applies a REGEDIT4 or "Windows Registry Editor Version 5.00" file. Only HKEY_CURRENT_USER
+  // sections are taken; other hives are skipped. On a syntax error nothing at all is applied.
+  bool LoadRegFile(const std::string& path);
+  bool LoadRegText(const std::string& text);
+
+  // Creating a key creates its missing parents; deleting one deletes its subkeys. The hive's root
+  // is the empty path and always exists.
+  bool KeyExists(const std::string& path) const;
+  void CreateKey(const std::string& path);
+  void DeleteKey(const std::string& path);
+
+  std::optional<RegistryValue> Find(const std::string& key, const std::string& name) const;
+  // Creates the key if needed. A replaced value keeps its place among the key's values.
+  void SetValue(const std::string& key, const std::string& name, RegistryValue value);
+  void DeleteValue(const std::string& key, const std::string& name);
+  // The key's value names in the order they were first created ("" is the default value).
+  std::vector<std::string> ValueNames(const std::string& key) const;
+
+  // Failure knobs for tests: OpenExisting fails, OpenOrCreate fails, writes of a name fail.
+  bool FailOpen = false;
+  bool FailCreate = false;
+  void FailWriteOf(const std::string& name);
+
+  // Observations: keys open through MemoryRegistryKey now, and the names of every write accepted
+  // through one, in order.
+  int OpenKeyCount() const { return openKeys_; }
+  const std::vector<std::string>& WriteLog() const { return writeLog_; }
+
+ private:
+  friend class MemoryRegistryKey;
+
+  struct Key {
+    std::string path;
+    std::vector<std::pair<std::string, RegistryValue>> values;
+  };
+
+  const Key* FindKey(const std::string& path) const;
+  Key* FindKey(const std::string& path);
+  bool WriteFails(const std::string& name) const;
+
+  std::map<std::string, Key> keys_;      // by folded path
+  std::set<std::string> failingWrites_;  // folded names
+  int openKeys_ = 0;
+  std::vector<std::string> writeLog_;
+};
+
+// RegistryKey over a MemoryRegistry, with the read and write rules of RegistryKey. The registry
+// must outlive the key. Opening while a key is open closes that one first.
+class MemoryRegistryKey : public RegistryKey {
+ public:
+  explicit MemoryRegistryKey(MemoryRegistry& registry) : registry_(registry) {}
+  ~MemoryRegistryKey() override { Close(); }
+  MemoryRegistryKey(const MemoryRegistryKey&) = delete;
+  MemoryRegistryKey& operator=(const MemoryRegistryKey&) = delete;
+
+  bool OpenExisting(const std::string& path) override;
+  bool OpenOrCreate(const std::string& path) override;
+  void Close() override;
+  bool IsOpen() const { return open_; }
+
+  std::optional<std::int32_t> ReadInteger(const std::string& name) override;
+  std::optional<std::string> ReadText(const std::string& name) override;
+  bool WriteInteger(const std::string& name, std::int32_t value) override;
+  bool WriteText(const std::string& name, const std::string& text) override;
+
+ private:
+  bool Write(const std::string& name, RegistryValue value);
+
+  MemoryRegistry& registry_;
+  bool open_ = false;
+  std::string path_;
+};
+
+// The read rules on raw data, shared by every RegistryKey implementation.
+std::optional<std::int32_t> IntegerFromValue(std::uint32_t type, const std::uint8_t* data,
+                                             std::size_t size);
+std::optional<std::string> TextFromValue(std::uint32_t type, const std::uint8_t* data,
+                                         std::size_t size);
+
+}  // namespace drellow
