@@ -1,0 +1,481 @@
+#include "config/dialog_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/config_form.h"
+#include "config/memory_registry.h"
+#include "config/settings_store.h"
+
+namespace drellow {
+namespace {
+
+const std::string kStore(StoreKeyPath);
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  return text;
+}
+
+// The dialog's controls as the form lays them out, with the font list filled and nothing
+// selected. Every call is logged so tests can check what happens in which order; a name that is
+// not a control of the right kind fails the test.
+class FakeView : public ConfigView {
+ public:
+  FakeView() {
+    for (const ControlSpec& control : ConfigFormControls()) {
+      const std::string name(control.name);
+      enabled[name] = true;
+      if (control.kind == ControlKind::TrackBar) position[name] = control.position;
+      if (control.kind == ControlKind::CheckBox) checked[name] = false;
+      if (control.kind == ControlKind::Edit) text[name] = std::string(control.caption);
+    }
+    sizeLabel = std::string(FindFormControl("LabelFontSize")->caption);
+  }
+
+  void SetPosition(std::string_view trackBar, int value) override {
+    const ControlSpec& bar = Control(trackBar, ControlKind::TrackBar);
+    position[std::string(trackBar)] = std::clamp(value, 0, bar.rangeMax);
+    log.push_back("position " + std::string(trackBar));
+  }
+  int Position(std::string_view trackBar) override {
+    Control(trackBar, ControlKind::TrackBar);
+    return position[std::string(trackBar)];
+  }
+  void SetChecked(std::string_view checkBox, bool on) override {
+    Control(checkBox, ControlKind::CheckBox);
+    checked[std::string(checkBox)] = on;
+    log.push_back("check " + std::string(checkBox));
+  }
+  bool Checked(std::string_view checkBox) override {
+    Control(checkBox, ControlKind::CheckBox);
+    return checked[std::string(checkBox)];
+  }
+  void SetText(std::string_view edit, const std::string& value) override {
+    Control(edit, ControlKind::Edit);
+    text[std::string(edit)] = value;
+    log.push_back("text " + std::string(edit));
+  }
+  std::string Text(std::string_view edit) override {
+    Control(edit, ControlKind::Edit);
+    return text[std::string(edit)];
+  }
+  void SelectFont(const std::string& name) override {
+    selected = -1;
+    for (std::size_t i = 0; i < fonts.size() && selected < 0; ++i) {
+      if (Lower(fonts[i]) == Lower(name)) selected = static_cast<int>(i);
+    }
+    log.push_back("font");
+  }
+  std::string SelectedFont() override {
+    return selected < 0 ? std::string() : fonts[static_cast<std::size_t>(selected)];
+  }
+  void SetSizeLabel(const std::string& caption) override {
+    sizeLabel = caption;
+    log.push_back("size label");
+  }
+  void SetEnabled(std::string_view control, bool on) override {
+    EXPECT_NE(FindFormControl(control), nullptr) << control;
+    enabled[std::string(control)] = on;
+    log.push_back("enable " + std::string(control));
+  }
+
+  bool CustomControlsEnabled() {
+    int on = 0;
+    for (const char* name :
+         {"TextCustom", "TrackBarOften", "TrackBarSubtle", "Label4", "Label5", "Label18", "Label6"}) {
+      on += enabled[name] ? 1 : 0;
+    }
+    EXPECT_TRUE(on == 0 || on == 7) << "the custom controls are switched together";
+    return on == 7;
+  }
+  // Index of the first log entry equal to `entry`, or -1.
+  int Logged(const std::string& entry) const {
+    const auto found = std::find(log.begin(), log.end(), entry);
+    return found == log.end() ? -1 : static_cast<int>(found - log.begin());
+  }
+
+  std::vector<std::string> fonts = {"Arial", "Courier New", "Liberation Mono", "Times New Roman"};
+  int selected = -1;
+  std::map<std::string, int> position;
+  std::map<std::string, bool> checked;
+  std::map<std::string, std::string> text;
+  std::map<std::string, bool> enabled;
+  std::string sizeLabel;
+  std::vector<std::string> log;
+
+ private:
+  const ControlSpec& Control(std::string_view name, ControlKind kind) {
+    const ControlSpec* control = FindFormControl(name);
+    static const ControlSpec none{};
+    if (control == nullptr || control->kind != kind) {
+      ADD_FAILURE() << "no control " << name << " of that kind";
+      return none;
+    }
+    return *control;
+  }
+};
+
+RegistryValue Dword(std::int32_t value) {
+  RegistryValue stored{value_type::Dword, std::vector<std::uint8_t>(4)};
+  std::memcpy(stored.data.data(), &value, 4);
+  return stored;
+}
+RegistryValue Sz(const std::string& text) {
+  RegistryValue stored{value_type::Sz, std::vector<std::uint8_t>(text.begin(), text.end())};
+  stored.data.push_back(0);
+  return stored;
+}
+
+MemoryRegistry Fixture(const std::string& file) {
+  MemoryRegistry registry;
+  EXPECT_TRUE(registry.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/" + file)) << file;
+  return registry;
+}
+
+// The positions of every track bar, by stored value name.
+std::map<std::string, int> Positions(FakeView& view) {
+  std::map<std::string, int> positions;
+  for (std::size_t i = 1; i <= 9; ++i) {
+    const std::string name(StoreValueNames[i]);
+    positions[name] = view.Position(FormControlFor(name)->name);
+  }
+  return positions;
+}
+
+struct Shown {
+  std::map<std::string, int> positions;
+  std::string sizeLabel;
+  std::string customText;
+  std::string font;
+  std::vector<bool> checks;  // FontBold, FontMirror, FontFlash, TextA1 .. TextA7, Idle
+  bool customEnabled;
+};
+
+Shown Show(FakeView& view) {
+  Shown shown{Positions(view), view.sizeLabel, view.Text("TextCustom"), view.SelectedFont(), {},
+              view.CustomControlsEnabled()};
+  for (std::size_t i = 12; i < StoreValueNames.size(); ++i) {
+    shown.checks.push_back(view.Checked(FormControlFor(StoreValueNames[i])->name));
+  }
+  return shown;
+}
+
+void ExpectShown(FakeView& view, const Shown& expected) {
+  const Shown shown = Show(view);
+  EXPECT_EQ(shown.positions, expected.positions);
+  EXPECT_EQ(shown.sizeLabel, expected.sizeLabel);
+  EXPECT_EQ(shown.customText, expected.customText);
+  EXPECT_EQ(shown.font, expected.font);
+  EXPECT_EQ(shown.checks, expected.checks);
+  EXPECT_EQ(shown.customEnabled, expected.customEnabled);
+}
+
+const std::vector<bool> kAllOff(11, false);
+
+// Every control as the form lays it out.
+Shown AsLaidOut() {
+  return {{{"Speed", 0}, {"Tracers", 0}, {"Erasers", 0}, {"Density", 0}, {"Scrolling", 0},
+           {"Shocks", 0}, {"CustomSubtle", 0}, {"CustomOften", 0}, {"CellSize", 3}},
+          "00", "ZENTHA", "", kAllOff, true};
+}
+
+// What configured.reg holds, shown.
+Shown Configured() {
+  return {{{"Speed", 2}, {"Tracers", 3}, {"Erasers", 1}, {"Density", 7}, {"Scrolling", 3},
+           {"Shocks", 4}, {"CustomSubtle", 5}, {"CustomOften", 6}, {"CellSize", 2}},
+          "16", "MATRIX", "Arial",
+          {false, false, true, true, false, true, false, false, false, true, false}, true};
+}
+
+TEST(DialogReader, WithoutAKeyShowsTheDialogDefaults) {
+  MemoryRegistry registry = Fixture("no-key.reg");
+  MemoryRegistryKey key(registry);
+  FakeView view;
+  EXPECT_FALSE(ReadDialogSettings(key, view));
+
+  ExpectShown(view, {{{"Speed", 1}, {"Tracers", 2}, {"Erasers", 2}, {"Density", 4},
+                      {"Scrolling", 2}, {"Shocks", 2}, {"CustomSubtle", 9}, {"CustomOften", 3},
+                      {"CellSize", 3}},
+                     "24", "ZENTHA", "Courier New",
+                     {true, true, true, true, true, false, false, false, false, false, true},
+                     false});
+  // The form already has the size bar at 3, so only the order shows the label was refreshed.
+  EXPECT_GT(view.Logged("size label"), view.Logged("position TrackBarSize"));
+  EXPECT_GT(view.Logged("enable TextCustom"), view.Logged("check CheckBoxA7"));
+  EXPECT_EQ(view.Logged("text TextCustom"), -1) << "the edit keeps the form's text";
+  EXPECT_FALSE(registry.KeyExists(kStore));
+  EXPECT_EQ(registry.OpenKeyCount(), 0);
+}
+
+TEST(DialogReader, StopsSilentlyAtTheFirstValueItCannotRead) {
+  struct Case {
+    const char* what;
+    std::string fixture;
+    std::function<void(MemoryRegistry&)> change;
+    Shown expected;
+  };
+  Shown laidOut = AsLaidOut();
+  Shown beforeCellSize = laidOut;
+  beforeCellSize.positions = {{"Speed", 2}, {"Tracers", 3}, {"Erasers", 1}, {"Density", 7},
+                              {"Scrolling", 3}, {"Shocks", 4}, {"CustomSubtle", 5},
+                              {"CustomOften", 6}, {"CellSize", 3}};
+  Shown atCustomText = beforeCellSize;
+  atCustomText.positions["CellSize"] = 2;
+  atCustomText.sizeLabel = "16";
+  Shown atFontFlash = Configured();
+  atFontFlash.checks = kAllOff;
+  Shown firstUseAtFontFlash = atFontFlash;
+  firstUseAtFontFlash.positions = {{"Speed", 0}, {"Tracers", 4}, {"Erasers", 5}, {"Density", 8},
+                                   {"Scrolling", 4}, {"Shocks", 1}, {"CustomSubtle", 2},
+                                   {"CustomOften", 7}, {"CellSize", 5}};
+  firstUseAtFontFlash.sizeLabel = "48";
+  firstUseAtFontFlash.customText = "HELLO";
+  firstUseAtFontFlash.checks[0] = firstUseAtFontFlash.checks[1] = true;  // the overrides
+  // TextA7 off and Idle on, then Idle missing: the custom controls follow TextA7, Idle stays off.
+  Shown atIdle = Configured();
+  atIdle.checks[9] = false;
+  atIdle.customEnabled = false;
+  auto remove = [](const char* name) {
+    return [name](MemoryRegistry& registry) { registry.DeleteValue(kStore, name); };
+  };
+
+  const std::vector<Case> cases = {
+      {"a key without values", "empty-key.reg", nullptr, laidOut},
+      {"Speed stored as text", "speed-string.reg", nullptr, laidOut},
+      {"Tracers stored as a QWORD", "qword-value.reg", nullptr, [&] {
+         Shown s = laidOut;
+         s.positions["Speed"] = 2;
+         return s;
+       }()},
+      {"values ending before CellSize", "ends-before-cellsize.reg", nullptr, beforeCellSize},
+      {"CustomText stored as a DWORD", "custom-text-dword.reg", nullptr, atCustomText},
+      {"FontFlash missing", "configured.reg", remove("FontFlash"), atFontFlash},
+      {"FontFlash missing in a first-use store", "first-use.reg", remove("FontFlash"),
+       firstUseAtFontFlash},
+      {"Idle missing", "configured.reg",
+       [](MemoryRegistry& registry) {
+         registry.SetValue(kStore, "TextA7", Dword(0));
+         registry.DeleteValue(kStore, "Idle");
+       },
+       atIdle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryRegistry registry = Fixture(c.fixture);
+    if (c.change) c.change(registry);
+    MemoryRegistryKey key(registry);
+    FakeView view;
+    ReadDialogSettings(key, view);
+    ExpectShown(view, c.expected);
+    EXPECT_EQ(registry.OpenKeyCount(), 0) << "the store is closed";
+    EXPECT_TRUE(registry.WriteLog().empty());
+  }
+}
+
+TEST(DialogReader, AFirstUseStoreShowsItsValuesWithTheCheckBoxOverrides) {
+  MemoryRegistry registry = Fixture("first-use.reg");
+  MemoryRegistryKey key(registry);
+  FakeView view;
+  EXPECT_TRUE(ReadDialogSettings(key, view));
+  ExpectShown(view, {{{"Speed", 0}, {"Tracers", 4}, {"Erasers", 5}, {"Density", 8},
+                      {"Scrolling", 4}, {"Shocks", 1}, {"CustomSubtle", 2}, {"CustomOften", 7},
+                      {"CellSize", 5}},
+                     "48", "HELLO", "Arial",
+                     {true, true, true, true, true, false, false, false, false, false, false},
+                     false});
+
+  // OK stores it as configured, with what is shown.
+  ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
+  EXPECT_EQ(registry.Find(kStore, "FirstUse"), Dword(0));
+  EXPECT_EQ(registry.Find(kStore, "TextA7"), Dword(0));
+  EXPECT_EQ(registry.Find(kStore, "FontBold"), Dword(1));
+  EXPECT_EQ(registry.Find(kStore, "Idle"), Dword(0));
+  EXPECT_EQ(registry.Find(kStore, "CellSize"), Dword(5));
+}
+
+TEST(DialogReader, AConfiguredStoreIsShownAsStoredAndWrittenBackUnchanged) {
+  const MemoryRegistry original = Fixture("configured.reg");
+  MemoryRegistry registry = original;
+  MemoryRegistryKey key(registry);
+  FakeView view;
+  EXPECT_FALSE(ReadDialogSettings(key, view));
+  ExpectShown(view, Configured());
+  EXPECT_GT(view.Logged("enable TextCustom"), view.Logged("check CheckBoxA7"));
+  EXPECT_LT(view.Logged("enable TextCustom"), view.Logged("check CheckBoxProcIdle"));
+
+  ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
+  for (std::string_view name : StoreValueNames) {
+    EXPECT_EQ(registry.Find(kStore, std::string(name)), original.Find(kStore, std::string(name)))
+        << name;
+  }
+}
+
+TEST(DialogReader, OutOfRangeIntegersAreShownWithinTheirBarAndWrittenBackSo) {
+  struct Case {
+    std::string name;
+    std::int32_t stored;
+    int shown;
+  };
+  const Case cases[] = {
+      {"Speed", 7, 3},          {"Speed", -1, 0},        {"Tracers", -1, 0},
+      {"Tracers", 6, 5},        {"Erasers", 9, 5},       {"Density", 12, 9},
+      {"Density", -3, 0},       {"Scrolling", 9, 5},     {"Shocks", 7, 5},
+      {"CustomSubtle", -1, 9},  {"CustomSubtle", 10, 9}, {"CustomOften", -1, 3},
+      {"CustomOften", -7, 3},   {"CustomOften", 10, 9},  {"CellSize", 9, 7},
+      {"CellSize", -5, 0},      {"CellSize", 8, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " stored as " + std::to_string(c.stored));
+    MemoryRegistry registry = Fixture("configured.reg");
+    registry.SetValue(kStore, c.name, Dword(c.stored));
+    MemoryRegistryKey key(registry);
+    FakeView view;
+    ReadDialogSettings(key, view);
+    EXPECT_EQ(Positions(view)[c.name], c.shown);
+    if (c.name == "CellSize") EXPECT_EQ(view.sizeLabel, std::to_string(CellSizeTable[c.shown]));
+    ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
+    EXPECT_EQ(registry.Find(kStore, c.name), Dword(c.shown));
+  }
+}
+
+TEST(DialogReader, SelectsTheFontIgnoringCaseAndWritesTheListsSpelling) {
+  struct Case {
+    const char* stored;
+    const char* selected;  // and written back
+  };
+  const Case cases[] = {
+      {"Arial", "Arial"},
+      {"tIMES nEW rOMAN", "Times New Roman"},
+      {"COURIER NEW", "Courier New"},
+      {"", "Courier New"},
+      {"Wingdings Deluxe", ""},
+      {"Arial ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
+    MemoryRegistry registry = Fixture("configured.reg");
+    registry.SetValue(kStore, "FontName", Sz(c.stored));
+    MemoryRegistryKey key(registry);
+    FakeView view;
+    ReadDialogSettings(key, view);
+    EXPECT_EQ(view.SelectedFont(), c.selected);
+    EXPECT_TRUE(view.checked["CheckBoxA3"]) << "the reading went on past the font";
+    ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
+    EXPECT_EQ(registry.Find(kStore, "FontName"), Sz(c.selected));
+  }
+}
+
+TEST(DialogReader, ShowsCustomTextAsTheReadersTakeIt) {
+  struct Case {
+    const char* fixture;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"empty-texts.reg", "ZENTHA"}, Case{"expand-text.reg", "%PATH%"},
+                        Case{"embedded-zero.reg", "AB"}}) {
+    SCOPED_TRACE(c.fixture);
+    MemoryRegistry registry = Fixture(c.fixture);
+    MemoryRegistryKey key(registry);
+    FakeView view;
+    ReadDialogSettings(key, view);
+    EXPECT_EQ(view.Text("TextCustom"), c.shown);
+  }
+}
+
+TEST(DialogWriter, WritesFirstUseFalseThenEveryValueInOrderFromTheControls) {
+  MemoryRegistry registry = Fixture("no-key.reg");
+  MemoryRegistryKey key(registry);
+  FakeView view;
+  ReadDialogSettings(key, view);
+  view.SetPosition("TrackBarScroll", 4);
+  view.SetChecked("CheckBoxA5", true);
+  view.SetText("TextCustom", "NEO");
+
+  ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
+  EXPECT_TRUE(std::equal(registry.WriteLog().begin(), registry.WriteLog().end(),
+                         StoreValueNames.begin(), StoreValueNames.end()));
+  EXPECT_EQ(registry.ValueNames(kStore).size(), StoreValueNames.size());
+  EXPECT_EQ(registry.OpenKeyCount(), 0);
+
+  const std::map<std::string, RegistryValue> expected = {
+      {"FirstUse", Dword(0)},     {"Speed", Dword(1)},          {"Tracers", Dword(2)},
+      {"Erasers", Dword(2)},      {"Density", Dword(4)},        {"Scrolling", Dword(4)},
+      {"Shocks", Dword(2)},       {"CustomSubtle", Dword(9)},   {"CustomOften", Dword(3)},
+      {"CellSize", Dword(3)},     {"CustomText", Sz("NEO")},    {"FontName", Sz("Courier New")},
+      {"FontBold", Dword(1)},     {"FontMirror", Dword(1)},     {"FontFlash", Dword(1)},
+      {"TextA1", Dword(1)},       {"TextA2", Dword(1)},         {"TextA3", Dword(0)},
+      {"TextA4", Dword(0)},       {"TextA5", Dword(1)},         {"TextA6", Dword(0)},
+      {"TextA7", Dword(0)},       {"Idle", Dword(1)},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(registry.Find(kStore, name), value) << name;
+}
+
+TEST(DialogWriter, AFailedWriteStopsThereWithTheEarlierValuesStoredAndTheStoreClosed) {
+  for (const std::string failing : {"FirstUse", "Density", "FontName", "Idle"}) {
+    SCOPED_TRACE(failing);
+    MemoryRegistry registry = Fixture("first-use.reg");
+    registry.FailWriteOf(failing);
+    MemoryRegistryKey key(registry);
+    FakeView view;
+    ReadDialogSettings(key, view);
+
+    EXPECT_EQ(WriteDialogSettings(key, view), failing);
+    const auto stop = std::find(StoreValueNames.begin(), StoreValueNames.end(), failing);
+    EXPECT_TRUE(std::equal(registry.WriteLog().begin(), registry.WriteLog().end(),
+                           StoreValueNames.begin(), stop));
+    EXPECT_EQ(registry.OpenKeyCount(), 0);
+    // The first-use store's later values are still the old ones.
+    EXPECT_EQ(registry.Find(kStore, "Idle"), Dword(1));
+    EXPECT_EQ(registry.Find(kStore, "FirstUse"), Dword(failing == "FirstUse" ? 1 : 0));
+  }
+}
+
+TEST(DialogWriter, AStoreThatCanBeNeitherOpenedNorCreatedGetsNothing) {
+  MemoryRegistry registry = Fixture("no-key.reg");
+  MemoryRegistryKey key(registry);
+  FakeView view;
+  ReadDialogSettings(key, view);
+  registry.FailCreate = true;
+  EXPECT_EQ(WriteDialogSettings(key, view), std::nullopt);
+  EXPECT_FALSE(registry.KeyExists(kStore));
+  EXPECT_TRUE(registry.WriteLog().empty());
+  EXPECT_EQ(registry.OpenKeyCount(), 0);
+}
+
+TEST(DialogForm, EveryStoredValueHasOneControlAndTabPlacesAreDistinctPerParent) {
+  for (std::size_t i = 1; i < StoreValueNames.size(); ++i) {
+    int bound = 0;
+    for (const ControlSpec& control : ConfigFormControls()) {
+      bound += control.storeValue == StoreValueNames[i] ? 1 : 0;
+    }
+    EXPECT_EQ(bound, 1) << StoreValueNames[i];
+  }
+  // Every control lies within its parent's client area.
+  for (const ControlSpec& control : ConfigFormControls()) {
+    const ControlSpec* parent = FindFormControl(control.parent);
+    const int width = parent ? parent->width : ConfigForm.clientWidth;
+    const int height = parent ? parent->height : ConfigForm.clientHeight;
+    EXPECT_TRUE(control.parent.empty() || parent != nullptr) << control.name;
+    EXPECT_LE(control.left + control.width, width) << control.name;
+    EXPECT_LE(control.top + control.height, height) << control.name;
+  }
+  for (std::string_view parent : {"", "GroupBox1", "GroupBox2", "GroupBoxCustom", "GroupBox5"}) {
+    const auto children = FormChildren(parent);
+    int expectedTab = 0;
+    for (const ControlSpec* child : children) {
+      if (child->tab < 0) break;
+      EXPECT_EQ(child->tab, expectedTab++) << child->name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace drellow
