@@ -1,0 +1,45 @@
+// DoFrame on a surface that draws nothing: the engine's own cost per frame.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_cases.h"
+#include "config/memory_registry.h"
+#include "platform/manual_platform.h"
+#include "platform/null_surface.h"
+#include "startup/command_line.h"
+
+namespace {
+
+using namespace drellow;
+
+class PaintCounter : public EngineObserver {
+ public:
+  void OnPaint(int, int, std::uint8_t, std::uint8_t) override { ++paints; }
+  long long paints = 0;
+};
+
+void RunFrames(benchmark::State& state, const bench::FrameCase& c) {
+  MemoryRegistry registry;
+  c.Store(registry);
+  MemoryRegistryKey key(registry);
+  RunMode = ModeSaver;
+  ManualPlatform platform(c.width, c.height);
+  NullBitmap surface(c.width, c.height);
+  PaintCounter counter;
+  TSaverThread engine(platform, &surface, Rect{0, 0, c.width, c.height}, key, &counter);
+  // Past the first frame's clear and into a steady state of drops and shocks.
+  for (int i = 0; i < 500; ++i) engine.DoFrame();
+  counter.paints = 0;
+  for (auto _ : state) engine.DoFrame();
+  state.counters["paints_per_frame"] =
+      benchmark::Counter(static_cast<double>(counter.paints) / static_cast<double>(state.iterations()));
+}
+
+void BM_DoFrameDefault1920x1080(benchmark::State& state) { RunFrames(state, bench::DefaultCase()); }
+void BM_DoFrameWorstCase(benchmark::State& state) { RunFrames(state, bench::WorstCase()); }
+
+BENCHMARK(BM_DoFrameDefault1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoFrameWorstCase)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
