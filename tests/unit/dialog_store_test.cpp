@@ -341,7 +341,9 @@ TEST(DialogReader, OutOfRangeIntegersAreShownWithinTheirBarAndWrittenBackSo) {
     FakeView view;
     ReadDialogSettings(key, view);
     EXPECT_EQ(Positions(view)[c.name], c.shown);
-    if (c.name == "CellSize") EXPECT_EQ(view.sizeLabel, std::to_string(CellSizeTable[c.shown]));
+    if (c.name == "CellSize") {
+      EXPECT_EQ(view.sizeLabel, std::to_string(CellSizeTable[static_cast<std::size_t>(c.shown)]));
+    }
     ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
     EXPECT_EQ(registry.Find(kStore, c.name), Dword(c.shown));
   }
