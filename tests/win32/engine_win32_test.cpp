@@ -1,0 +1,230 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "common/engine_fixture_cases.h"
+#include "config/memory_registry.h"
+#include "config/settings_store.h"
+#include "engine/random.h"
+#include "engine/saver_thread.h"
+#include "platform/win32/engine_platform_win32.h"
+#include "platform/win32/gdi_canvas.h"
+#include "platform/win32/registry_key_win32.h"
+#include "registry_import.h"
+#include "startup/command_line.h"
+
+namespace drellow {
+namespace {
+
+const std::string StoreKey(StoreKeyPath);
+
+// Reads a rectangle of a device context back as 0x00BBGGRR values.
+class Capture {
+ public:
+  Capture(HDC source, int width, int height) : width_(width), pixels_(width * height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(source);
+    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* raw = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < width * height; ++i) {
+      const std::uint32_t v = raw[i];  // 0x00RRGGBB in a DIB
+      pixels_[i] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+  }
+  Color At(int x, int y) const { return pixels_[y * width_ + x]; }
+
+ private:
+  int width_;
+  std::vector<Color> pixels_;
+};
+
+// The store key is the real one: every test starts and ends without it.
+class StoreKeyGuard {
+ public:
+  StoreKeyGuard() { test::DeleteKeyTree(StoreKey); }
+  ~StoreKeyGuard() { test::DeleteKeyTree(StoreKey); }
+};
+
+class EngineFromRealRegistry : public testing::TestWithParam<test::EngineExpectation> {};
+
+TEST_P(EngineFromRealRegistry, EndsWithTheSameSettingsAsNatively) {
+  const auto& x = GetParam();
+  StoreKeyGuard guard;
+  MemoryRegistry fixture;
+  ASSERT_TRUE(fixture.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/" + x.fixture));
+  if (fixture.KeyExists(StoreKey)) {
+    ASSERT_TRUE(test::ImportKey(fixture, StoreKey, StoreKey));
+  }
+
+  RunMode = ModeSaver;
+  Win32RegistryKey store;
+  GdiBitmap surface(64, 64);
+  TSaverThread e(Win32EnginePlatform::Instance(), &surface, Rect{0, 0, 64, 64}, store);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ(e.FrameDelay, x.FrameDelay);
+  EXPECT_EQ(e.CellSize, x.CellSize);
+  EXPECT_EQ(e.FontSize, x.FontSize);
+  EXPECT_EQ(e.MaxCol, std::min(160, width / x.CellSize));
+  EXPECT_EQ(e.MaxRow, std::min(128, height / x.CellSize));
+  EXPECT_EQ(e.ShockChance, x.ShockChance);
+  EXPECT_EQ(e.CustomActive, x.CustomActive);
+  EXPECT_EQ(e.Charset, x.Charset);
+  EXPECT_EQ(e.Mirror, x.Mirror);
+  EXPECT_EQ(e.Idle, x.Idle);
+  EXPECT_EQ(e.FontBold, x.FontBold);
+  EXPECT_EQ(e.CustomText, x.CustomText);
+  EXPECT_EQ(e.FontName, x.FontName);
+  EXPECT_EQ(e.Tracers, x.Tracers);
+  EXPECT_EQ(e.Erasers, x.Erasers);
+  EXPECT_EQ(e.Density, x.Density);
+  EXPECT_EQ(e.Scrolling, x.Scrolling);
+  EXPECT_EQ(e.Shocks, x.Shocks);
+  EXPECT_EQ(e.CustomSubtle, x.CustomSubtle);
+  EXPECT_EQ(e.CustomOften, x.CustomOften);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EngineFromRealRegistry,
+                         testing::ValuesIn(test::EngineFixtureCases()), [](const auto& info) {
+                           std::string name = info.param.fixture;
+                           for (char& c : name) {
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// An engine with the built-in defaults (24-pixel cells, mirror as asked) on a GDI bitmap.
+struct GdiRig {
+  explicit GdiRig(bool mirror) : surface(240, 240) {
+    StoreKeyGuard clean;
+    RunMode = ModeSaver;
+    Win32RegistryKey store;
+    engine = std::make_unique<TSaverThread>(Win32EnginePlatform::Instance(), &surface,
+                                            Rect{0, 0, 240, 240}, store);
+    engine->Mirror = mirror;  // directly: SetMirror would reset the grid
+    surface.SetBrushStyle(BrushStyle::Solid);
+    surface.SetBrushColor(Background);
+    surface.FillRect(Rect{0, 0, 240, 240});
+  }
+  Capture Shot() { return Capture(surface.Handle(), 240, 240); }
+
+  static constexpr Color Background = 0x123456;
+  GdiBitmap surface;
+  std::unique_ptr<TSaverThread> engine;
+};
+
+bool InCell(int x, int y, int column, int row) {
+  return x >= column * 24 && x < column * 24 + 24 && y >= row * 24 && y < row * 24 + 24;
+}
+
+TEST(GdiPaint, EachKindShowsItsColourOnlyInsideItsCell) {
+  struct Case {
+    std::uint8_t kind;
+    Color ink;
+  };
+  const Case cases[] = {{pkFaded, 0x004400}, {pkTrail, 0x008800}, {pkHead, 0x88FF88},
+                        {pkShock, 0x88FF88}, {pkBlank, 0x000000}, {pkShockErase, 0x000000}};
+  for (const Case& c : cases) {
+    GdiRig rig(false);
+    rig.engine->PaintCell(3, 2, c.kind == pkShockErase ? ' ' : 'W', c.kind);
+    const Capture shot = rig.Shot();
+    int ink = 0, black = 0;
+    for (int y = 0; y < 240; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        const Color p = shot.At(x, y);
+        if (!InCell(x, y, 3, 2)) {
+          ASSERT_EQ(p, GdiRig::Background) << "kind " << int(c.kind) << " at " << x << "," << y;
+          continue;
+        }
+        ink += p == c.ink && p != 0;
+        black += p == 0;
+        // Smoothed edges blend the ink into black, channel by channel.
+        ASSERT_LE(p & 0xFF, c.ink & 0xFF);
+        ASSERT_LE(p & 0xFF00, c.ink & 0xFF00);
+        ASSERT_LE(p & 0xFF0000, c.ink & 0xFF0000);
+      }
+    }
+    if (c.ink != 0) {
+      EXPECT_GT(ink, 10) << "kind " << int(c.kind);
+      EXPECT_GT(black, 100) << "kind " << int(c.kind);
+    } else {
+      EXPECT_EQ(black, 24 * 24) << "kind " << int(c.kind);
+    }
+  }
+}
+
+TEST(GdiPaint, TheMirroredGlyphIsTheHorizontalFlipOfThePlainOne) {
+  GdiRig plain(false);
+  GdiRig mirrored(true);
+  plain.engine->PaintCell(1, 1, 'F', pkTrail);
+  mirrored.engine->PaintCell(1, 1, 'F', pkTrail);
+  const Capture a = plain.Shot();
+  const Capture b = mirrored.Shot();
+  bool asymmetric = false;
+  for (int y = 24; y < 48; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      ASSERT_EQ(b.At(24 + x, y), a.At(24 + 23 - x, y)) << x << "," << y;
+      asymmetric |= a.At(24 + x, y) != a.At(24 + 23 - x, y);
+    }
+  }
+  EXPECT_TRUE(asymmetric) << "an F is not its own mirror image";
+}
+
+TEST(GdiPaint, AGlyphTallerThanTheCellIsCutOffAtTheCellsEdges) {
+  GdiRig rig(false);
+  // At 96 dpi a 23-point glyph is 31 pixels tall; a bar runs past the top and the bottom.
+  rig.engine->PaintCell(2, 3, '|', pkTrail);
+  const Capture shot = rig.Shot();
+  auto rowInked = [&](int y) {
+    for (int x = 48; x < 72; ++x) {
+      if (shot.At(x, y) != 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(rowInked(72)) << "ink in the cell's top row";
+  EXPECT_TRUE(rowInked(95)) << "ink in the cell's bottom row";
+  for (int x = 48; x < 72; ++x) {
+    EXPECT_EQ(shot.At(x, 71), GdiRig::Background);
+    EXPECT_EQ(shot.At(x, 96), GdiRig::Background);
+  }
+}
+
+TEST(GdiPaint, ScrollColumnMovesTheColumnDownOneCellAndBlacksItsTop) {
+  GdiRig rig(false);
+  TSaverThread& e = *rig.engine;
+  for (int r = 0; r < 10; ++r) e.PaintCell(4, r, static_cast<std::uint8_t>('A' + r), pkTrail);
+  const Capture before = rig.Shot();
+  e.ColumnLive[4] = false;
+  e.ScrollColumn(4);
+  const Capture after = rig.Shot();
+  for (int y = 24; y < 240; ++y) {
+    for (int x = 96; x < 120; ++x) {
+      ASSERT_EQ(after.At(x, y), before.At(x, y - 24)) << x << "," << y;
+    }
+  }
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 96; x < 120; ++x) ASSERT_EQ(after.At(x, y), 0u);
+  }
+  for (int y = 0; y < 240; y += 5) {
+    EXPECT_EQ(after.At(95, y), before.At(95, y));
+    EXPECT_EQ(after.At(120, y), before.At(120, y));
+  }
+}
+
+}  // namespace
+}  // namespace drellow
