@@ -54,27 +54,28 @@ void RasterSurface::DrawText(int x, int y, const std::string& text) {
 
 void RasterSurface::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {
   auto& raster = static_cast<RasterSurface&>(source);
-  const int w = to.Right - to.Left;
-  const int h = to.Bottom - to.Top;
+  // Clip the copy to both surfaces, keeping source and destination aligned.
+  int sx = from.Left, sy = from.Top, dx = to.Left, dy = to.Top;
+  int w = to.Right - to.Left, h = to.Bottom - to.Top;
+  auto clip = [&](int& s, int& d, int& extent, int sourceSize, int destSize) {
+    const int skip = std::max({0, -s, -d});
+    s += skip;
+    d += skip;
+    extent -= skip;
+    extent = std::min({extent, sourceSize - s, destSize - d});
+  };
+  clip(sx, dx, w, raster.width_, width_);
+  clip(sy, dy, h, raster.height_, height_);
   if (w <= 0 || h <= 0) return;
   // Through a buffer, so overlapping copies within one surface behave.
-  std::vector<Color> buffer(static_cast<std::size_t>(w * h), 0);
-  std::vector<bool> inside(buffer.size(), false);
+  std::vector<Color> buffer(static_cast<std::size_t>(w * h));
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int sx = from.Left + x;
-      const int sy = from.Top + y;
-      if (sx < 0 || sy < 0 || sx >= raster.width_ || sy >= raster.height_) continue;
-      buffer[static_cast<std::size_t>(y * w + x)] = raster.Pixel(sx, sy);
-      inside[static_cast<std::size_t>(y * w + x)] = true;
-    }
+    const auto* row = &raster.pixels_[static_cast<std::size_t>((sy + y) * raster.width_ + sx)];
+    std::copy(row, row + w, &buffer[static_cast<std::size_t>(y * w)]);
   }
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (inside[static_cast<std::size_t>(y * w + x)]) {
-        SetPixel(to.Left + x, to.Top + y, buffer[static_cast<std::size_t>(y * w + x)]);
-      }
-    }
+    const auto* row = &buffer[static_cast<std::size_t>(y * w)];
+    std::copy(row, row + w, &pixels_[static_cast<std::size_t>((dy + y) * width_ + dx)]);
   }
 }
 
