@@ -1,7 +1,73 @@
 #include "windows/preview.h"
 
+#include <memory>
+
+#include "engine/saver_thread.h"
+#include "platform/win32/engine_platform_win32.h"
+#include "platform/win32/gdi_canvas.h"
+#include "platform/win32/registry_key_win32.h"
+#include "startup/command_line.h"
+
 namespace drellow {
 
-void RunPreview() {}
+Rect PreviewRect;
+EngineRef PreviewEngine;
+
+namespace {
+
+constexpr wchar_t kPreviewClass[] = L"SaverPreviewWindow";
+
+bool RegisterPreviewClass(HINSTANCE instance) {
+  WNDCLASSW windowClass{};
+  windowClass.style = CS_PARENTDC;
+  windowClass.lpfnWndProc = PreviewWndProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = kPreviewClass;
+  // A second run in the same process finds the class of the first.
+  return RegisterClassW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY || message == WM_CLOSE) PostMessageW(window, WM_QUIT, 0, 0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RunPreview() {
+  PreviewEngine = EngineRef();
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!RegisterPreviewClass(instance)) return;
+
+  // ParentWindow holds the handle as a 32-bit number; window handles fit in 32 bits.
+  const HWND parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(ParentWindow));
+  RECT outer;
+  if (!GetWindowRect(parent, &outer)) return;
+  // Only the parent's size counts, wherever it is on the screen.
+  PreviewRect = Rect{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+
+  const HWND child =
+      CreateWindowExW(0, kPreviewClass, L"Drellow", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0,
+                      PreviewRect.Right, PreviewRect.Bottom, parent, nullptr, instance, nullptr);
+  if (child == nullptr) return;
+  // Taken once for the whole run and never released: it goes with the process.
+  const HDC dc = GetDC(child);
+  if (dc == nullptr) return;
+
+  auto surface = std::make_unique<GdiCanvas>(dc, PreviewRect.Right, PreviewRect.Bottom);
+  Win32RegistryKey store;
+  PreviewEngine = TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), surface.get(),
+                                                     PreviewRect, store);
+
+  // Frame requests are served inside GetMessage's wait, and by nothing after this loop.
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+
+  PreviewEngine.Terminate();
+  surface.reset();
+}
 
 }  // namespace drellow

@@ -30,6 +30,7 @@ class ChildProcess {
   bool WaitExit(int milliseconds);
   DWORD ExitCode() const;
   DWORD Id() const { return info_.dwProcessId; }
+  DWORD MainThreadId() const { return info_.dwThreadId; }
   HANDLE Handle() const { return info_.hProcess; }
 
  private:

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "startup/command_line.h"
+#include "win32_test_support.h"
+#include "windows/preview.h"
+
+namespace drellow {
+namespace {
+
+using Results = std::map<std::string, long long>;
+
+// Runs the preview over a host of drellow_preview_child's process and returns what it measured.
+// The preview runs in a process of its own because, as in the screen saver, nothing may pump
+// that thread's messages once RunPreview has returned.
+Results RunHostedPreview(const std::string& layout) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string resultFile = std::string(temp) + "drellow-preview-" + layout + ".txt";
+  DeleteFileA(resultFile.c_str());
+  const std::string screenshot = test::ScreenshotFolder() + "\\preview-" + layout + ".bmp";
+  Results results;
+  {
+    test::ChildProcess child(test::SiblingProgram("drellow_preview_child.exe"),
+                             "\"" + resultFile + "\" " + layout + " \"" + screenshot + "\"");
+    EXPECT_TRUE(child.Started());
+    EXPECT_TRUE(child.WaitExit(20000)) << "the preview's loop did not end";
+    EXPECT_EQ(child.ExitCode(), 0u);
+  }
+  std::ifstream in(resultFile);
+  std::string key;
+  long long value = 0;
+  while (in >> key >> value) results[key] = value;
+  in.close();
+  DeleteFileA(resultFile.c_str());
+  return results;
+}
+
+void ExpectChildLaidOverHost(Results& r) {
+  EXPECT_EQ(r["rect_left"], 0);
+  EXPECT_EQ(r["rect_top"], 0);
+  EXPECT_EQ(r["rect_right"], 152);
+  EXPECT_EQ(r["rect_bottom"], 112);
+  ASSERT_EQ(r["child_found"], 1);
+  EXPECT_EQ(r["child_class_ok"], 1);
+  EXPECT_EQ(r["child_style"], WS_CHILD | WS_VISIBLE | WS_DISABLED);
+  EXPECT_EQ(r["child_exstyle"], 0);
+  EXPECT_EQ(r["class_style"], CS_PARENTDC);
+  EXPECT_EQ(r["class_brush"], 0);
+  EXPECT_EQ(r["class_cursor"], 0);
+  EXPECT_EQ(r["class_icon"], 0);
+  EXPECT_EQ(r["child_left"], 0);
+  EXPECT_EQ(r["child_top"], 0);
+  EXPECT_EQ(r["child_width"], 152);
+  EXPECT_EQ(r["child_height"], 112);
+}
+
+TEST(PreviewWin32, RainFillsTheHostInFivePixelCellsAndStopsWithTheHost) {
+  Results r = RunHostedPreview("framed");
+  ASSERT_EQ(r.count("first_rain_ms"), 1u) << "no rain appeared in the host";
+  EXPECT_LE(r["first_rain_ms"], 2000);
+  ExpectChildLaidOverHost(r);
+  EXPECT_EQ(r["engine_started"], 1);
+
+  // Green glyphs on black inside the host; the backdrop around it untouched, although the
+  // 33 x 25 preview grid of 5-pixel cells reaches past the host's 152 x 112.
+  EXPECT_EQ(r["inside"], 152 * 112);
+  EXPECT_GE(r["lit"], 100);
+  EXPECT_LT(r["lit"], r["inside"] / 2) << "the background is not black";
+  EXPECT_EQ(r["not_rain"], 0);
+  EXPECT_GT(r["outside"], 0);
+  EXPECT_EQ(r["outside_changed"], 0);
+  // Glyphs in 5-pixel cells from the host's corner: some rows and columns of every cell dark.
+  EXPECT_GE(r["dark_cell_rows"], 1);
+  EXPECT_GE(r["dark_cell_columns"], 1);
+
+  // Destroying the host ends the loop through the child's WM_DESTROY.
+  ASSERT_EQ(r.count("returned_after_ms"), 1u);
+  EXPECT_LE(r["returned_after_ms"], 1000);
+}
+
+TEST(PreviewWin32, OnlyTheParentsSizeCountsNotWhereItIs) {
+  Results r = RunHostedPreview("offscreen");
+  ExpectChildLaidOverHost(r);
+  ASSERT_EQ(r.count("returned_after_ms"), 1u);
+  EXPECT_LE(r["returned_after_ms"], 1000);
+}
+
+TEST(PreviewWin32, AQuitMessageFromElsewhereEndsTheLoopAndLeavesTheChild) {
+  Results r = RunHostedPreview("parented");
+  ASSERT_EQ(r.count("returned_after_ms"), 1u);
+  EXPECT_LE(r["returned_after_ms"], 1000);
+  EXPECT_EQ(r["child_kept"], 1);
+}
+
+TEST(PreviewWin32, AParentThatNamesNoWindowStartsNothing) {
+  const std::int32_t savedMode = RunMode;
+  const std::int32_t savedParent = ParentWindow;
+  HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(gone, nullptr);
+  DestroyWindow(gone);
+
+  RunMode = ModePreview;
+  ParentWindow = static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(gone));
+  const DWORD start = GetTickCount();
+  RunPreview();
+  EXPECT_LT(GetTickCount() - start, 500u);
+  EXPECT_FALSE(PreviewEngine) << "an engine was started";
+  EXPECT_EQ(FindWindowExW(nullptr, nullptr, L"SaverPreviewWindow", nullptr), nullptr);
+
+  RunMode = savedMode;
+  ParentWindow = savedParent;
+}
+
+}  // namespace
+}  // namespace drellow
