@@ -1,7 +1,548 @@
 #include "config/config_dialog.h"
 
+#include <windows.h>
+// After windows.h.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "config/config_form.h"
+#include "config/dialog_store.h"
+#include "platform/win32/registry_key_win32.h"
+#include "startup/command_line.h"
+
 namespace drellow {
 
-void RunConfigDialog() {}
+namespace {
+
+constexpr char kClassName[] = "TfrmConfig";
+constexpr int kFirstControlId = 1000;
+constexpr COLORREF kLinkColor = RGB(0, 0, 255);
+// The font list drops down this many entries.
+constexpr int kDropDownCount = 8;
+// A thumb short enough to leave room for the ticks below it in a bar 22 pixels high.
+constexpr int kThumbLength = 14;
+
+struct FontDeleter {
+  void operator()(HFONT font) const { DeleteObject(font); }
+};
+using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+class ScreenDc {
+ public:
+  ScreenDc() : dc_(GetDC(nullptr)) {}
+  ~ScreenDc() { ReleaseDC(nullptr, dc_); }
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  HDC Handle() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// The dialog's window class, registered for the dialog's lifetime. Dialog extra bytes let the
+// window use the system's dialog procedure: default button, Enter and Esc, focus keeping.
+class DialogClass {
+ public:
+  explicit DialogClass(WNDPROC procedure) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.cbWndExtra = DLGWINDOWEXTRA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hIcon = LoadIconA(windowClass.hInstance, "MAINICON");
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    registered_ = RegisterClassExA(&windowClass) != 0;
+  }
+  ~DialogClass() {
+    if (registered_) UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
+  }
+  DialogClass(const DialogClass&) = delete;
+  DialogClass& operator=(const DialogClass&) = delete;
+
+ private:
+  bool registered_ = false;
+};
+
+int CALLBACK AddFontFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM list) {
+  const char* face = font->lfFaceName;
+  // Vertical ('@') faces are the same fonts turned sideways; each face is listed once.
+  if (face[0] == '\0' || face[0] == '@') return 1;
+  const HWND combo = reinterpret_cast<HWND>(list);
+  if (SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(face)) == CB_ERR) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face));
+  }
+  return 1;
+}
+
+std::string WindowTextOf(HWND window) {
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+class TfrmConfig : public ConfigView {
+ public:
+  TfrmConfig() : windowClass_(WindowProc) {}
+  ~TfrmConfig() override {
+    if (window_) DestroyWindow(window_);
+  }
+  TfrmConfig(const TfrmConfig&) = delete;
+  TfrmConfig& operator=(const TfrmConfig&) = delete;
+
+  // Creates the dialog, shows it and runs the message loop until it has closed.
+  void Run();
+
+  // ConfigView
+  void SetPosition(std::string_view trackBar, int position) override {
+    SendMessageA(Control(trackBar), TBM_SETPOS, TRUE, position);
+  }
+  int Position(std::string_view trackBar) override {
+    return static_cast<int>(SendMessageA(Control(trackBar), TBM_GETPOS, 0, 0));
+  }
+  void SetChecked(std::string_view checkBox, bool on) override {
+    SendMessageA(Control(checkBox), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  bool Checked(std::string_view checkBox) override {
+    return SendMessageA(Control(checkBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  void SetText(std::string_view edit, const std::string& text) override {
+    SetWindowTextA(Control(edit), text.c_str());
+  }
+  std::string Text(std::string_view edit) override { return WindowTextOf(Control(edit)); }
+  void SelectFont(const std::string& name) override {
+    const HWND list = Control("ComboBoxFonts");
+    // The list's own search: the first entry equal to the name, ignoring case.
+    const LRESULT found = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessageA(list, CB_SETCURSEL, found == CB_ERR ? static_cast<WPARAM>(-1) : found, 0);
+  }
+  std::string SelectedFont() override {
+    const HWND list = Control("ComboBoxFonts");
+    const LRESULT index = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) return {};
+    const LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, index, 0);
+    if (length == CB_ERR) return {};
+    std::string name(static_cast<std::size_t>(length) + 1, '\0');
+    const LRESULT copied =
+        SendMessageA(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(name.data()));
+    name.resize(copied == CB_ERR ? 0 : static_cast<std::size_t>(copied));
+    return name;
+  }
+  void SetSizeLabel(const std::string& caption) override {
+    const HWND label = Control("LabelFontSize");
+    SetWindowTextA(label, caption.c_str());
+    FitLabel(label, *FindFormControl("LabelFontSize"));
+  }
+  void SetEnabled(std::string_view control, bool enabled) override {
+    EnableWindow(Control(control), enabled ? TRUE : FALSE);
+  }
+
+ private:
+  using Handler = void (TfrmConfig::*)();
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR id, DWORD_PTR form);
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateParams(DWORD& style, DWORD& exStyle, HWND& owner);
+  void CreateControls(std::string_view parentName, HWND parent);
+  HWND CreateControl(const ControlSpec& spec, HWND parent);
+  int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  void FitLabel(HWND label, const ControlSpec& spec);
+  HWND Control(std::string_view name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : found->second;
+  }
+  const ControlSpec* SpecOf(HWND control) const {
+    const auto found = specs_.find(control);
+    return found == specs_.end() ? nullptr : found->second;
+  }
+  // Runs the handler bound to an event by name in the form description.
+  void Fire(std::string_view event);
+  void Close();
+
+  // Handlers.
+  void FormCreate();
+  void FormClose();
+  void butOKClick();
+  void butCancelClick();
+  void TrackBarSizeChange() { drellow::TrackBarSizeChange(*this); }
+  void Label2Click();
+  void CheckBoxA7Click() { UpdateCustomControls(); }
+  void GroupBoxCustomClick();
+  void UpdateCustomControls() { drellow::UpdateCustomControls(*this); }
+
+  DialogClass windowClass_;
+  HWND window_ = nullptr;
+  int dpi_ = 96;
+  FontHandle font_;
+  std::map<std::string_view, HWND, std::less<>> controls_;
+  std::map<HWND, const ControlSpec*> specs_;
+  int nextId_ = kFirstControlId;
+  bool closed_ = false;
+  bool FirstUse = false;
+};
+
+void TfrmConfig::Run() {
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&common);
+  {
+    ScreenDc screen;
+    dpi_ = GetDeviceCaps(screen.Handle(), LOGPIXELSY);
+  }
+  font_.reset(CreateFontA(-MulDiv(ConfigForm.fontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE,
+                          FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                          std::string(ConfigForm.fontFace).c_str()));
+
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  HWND owner = nullptr;
+  CreateParams(style, exStyle, owner);
+  RECT frame{0, 0, Scale(ConfigForm.clientWidth), Scale(ConfigForm.clientHeight)};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  CreateWindowExA(exStyle, kClassName, std::string(ConfigForm.caption).c_str(), style, left, top,
+                  width, height, owner, nullptr, GetModuleHandleA(nullptr), this);
+  if (!window_) {
+    FormClose();
+    return;
+  }
+  CreateControls("", window_);
+  FormCreate();
+
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (window_ && IsDialogMessageA(window_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+// The window-creation hook: the window in front at start owns the dialog and is kept disabled
+// while the dialog is open.
+void TfrmConfig::CreateParams(DWORD&, DWORD&, HWND& owner) {
+  const HWND front = static_cast<HWND>(StartForeground);
+  if (!front) return;
+  owner = front;
+  EnableWindow(front, FALSE);
+}
+
+void TfrmConfig::CreateControls(std::string_view parentName, HWND parent) {
+  // Created in tab order, so each parent's z-order is its tab order.
+  for (const ControlSpec* spec : FormChildren(parentName)) {
+    const HWND control = CreateControl(*spec, parent);
+    if (spec->kind == ControlKind::GroupBox) CreateControls(spec->name, control);
+  }
+}
+
+HWND TfrmConfig::CreateControl(const ControlSpec& spec, HWND parent) {
+  using namespace control_flag;
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  DWORD exStyle = 0;
+  const char* windowClass = "";
+  std::string caption(spec.caption);
+  int height = Scale(spec.height);
+  int id = nextId_++;
+  switch (spec.kind) {
+    case ControlKind::Button:
+      windowClass = "BUTTON";
+      style |= WS_TABSTOP | (spec.Has(DefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      if (spec.Has(DefaultButton)) id = IDOK;
+      if (spec.Has(CancelButton)) id = IDCANCEL;
+      break;
+    case ControlKind::GroupBox:
+      // A container: its controls are its children, placed relative to it.
+      windowClass = "BUTTON";
+      style |= BS_GROUPBOX | WS_CLIPCHILDREN;
+      exStyle |= WS_EX_CONTROLPARENT;
+      break;
+    case ControlKind::Label:
+      windowClass = "STATIC";
+      style |= SS_NOPREFIX;
+      if (spec.Has(RightAligned)) {
+        style |= SS_RIGHT;
+      } else {
+        style |= spec.Has(WordWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP;
+      }
+      if (spec.Has(Link)) {
+        style |= SS_NOTIFY;
+        caption = DRELLOW_DOWNLOAD_URL;
+      }
+      break;
+    case ControlKind::TrackBar:
+      windowClass = TRACKBAR_CLASSA;
+      style |= WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM | TBS_FIXEDLENGTH;
+      break;
+    case ControlKind::CheckBox:
+      windowClass = "BUTTON";
+      style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+      break;
+    case ControlKind::ComboBox:
+      windowClass = "COMBOBOX";
+      style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT;
+      // The window's height includes the list that drops down.
+      height += kDropDownCount * Scale(14) + 2;
+      break;
+    case ControlKind::Edit:
+      windowClass = "EDIT";
+      style |= WS_TABSTOP | ES_AUTOHSCROLL;
+      exStyle |= WS_EX_CLIENTEDGE;
+      break;
+  }
+  const HWND control = CreateWindowExA(exStyle, windowClass, caption.c_str(), style,
+                                       Scale(spec.left), Scale(spec.top), Scale(spec.width), height,
+                                       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       GetModuleHandleA(nullptr), nullptr);
+  if (!control) return nullptr;
+  controls_[spec.name] = control;
+  specs_[control] = &spec;
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+
+  switch (spec.kind) {
+    case ControlKind::GroupBox:
+      SetWindowSubclass(control, ContainerProc, 1, reinterpret_cast<DWORD_PTR>(this));
+      break;
+    case ControlKind::Label:
+      FitLabel(control, spec);
+      break;
+    case ControlKind::TrackBar:
+      SendMessageA(control, TBM_SETRANGE, FALSE, MAKELPARAM(0, spec.rangeMax));
+      SendMessageA(control, TBM_SETLINESIZE, 0, 1);
+      SendMessageA(control, TBM_SETPAGESIZE, 0, 1);
+      SendMessageA(control, TBM_SETTHUMBLENGTH, Scale(kThumbLength), 0);
+      SendMessageA(control, TBM_SETPOS, TRUE, spec.position);
+      break;
+    case ControlKind::ComboBox:
+      SendMessageA(control, CB_SETITEMHEIGHT, 0, Scale(14));
+      break;
+    case ControlKind::Edit:
+      SendMessageA(control, EM_SETLIMITTEXT, 0, 0);
+      break;
+    default:
+      break;
+  }
+  return control;
+}
+
+// A label that does not wrap grows to show its whole caption in the font actually used: left-
+// aligned ones to the right, right-aligned ones to the left. Never smaller than the form says.
+void TfrmConfig::FitLabel(HWND label, const ControlSpec& spec) {
+  if (spec.Has(control_flag::WordWrap)) return;
+  const std::string caption = WindowTextOf(label);
+  SIZE extent{};
+  {
+    ScreenDc screen;
+    const HGDIOBJ previous = SelectObject(screen.Handle(), font_.get());
+    GetTextExtentPoint32A(screen.Handle(), caption.c_str(), static_cast<int>(caption.size()),
+                          &extent);
+    SelectObject(screen.Handle(), previous);
+  }
+  const int width = std::max<int>(Scale(spec.width), extent.cx);
+  int left = Scale(spec.left);
+  if (spec.Has(control_flag::RightAligned)) left = Scale(spec.left + spec.width) - width;
+  SetWindowPos(label, nullptr, left, Scale(spec.top), width, Scale(spec.height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TfrmConfig::Fire(std::string_view event) {
+  static const std::map<std::string_view, Handler> handlers = {
+      {"butOKClick", &TfrmConfig::butOKClick},
+      {"butCancelClick", &TfrmConfig::butCancelClick},
+      {"TrackBarSizeChange", &TfrmConfig::TrackBarSizeChange},
+      {"Label2Click", &TfrmConfig::Label2Click},
+      {"CheckBoxA7Click", &TfrmConfig::CheckBoxA7Click},
+      {"GroupBoxCustomClick", &TfrmConfig::GroupBoxCustomClick},
+  };
+  const auto found = handlers.find(event);
+  if (found != handlers.end()) (this->*found->second)();
+}
+
+void TfrmConfig::FormCreate() {
+  const HWND list = Control("ComboBoxFonts");
+  SendMessageA(list, CB_RESETCONTENT, 0, 0);
+  {
+    ScreenDc screen;
+    LOGFONTA all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExA(screen.Handle(), &all, AddFontFace, reinterpret_cast<LPARAM>(list), 0);
+  }
+  Win32RegistryKey store;
+  FirstUse = ReadDialogSettings(store, *this);
+}
+
+void TfrmConfig::FormClose() {
+  const HWND front = static_cast<HWND>(StartForeground);
+  if (!front) return;
+  EnableWindow(front, TRUE);
+  SetForegroundWindow(front);
+}
+
+void TfrmConfig::butOKClick() {
+  std::optional<std::string> failed;
+  {
+    Win32RegistryKey store;
+    failed = WriteDialogSettings(store, *this);
+  }
+  if (failed) {
+    const std::string text = "Failed to set data for '" + *failed + "'";
+    MessageBoxA(window_, text.c_str(), "Drellow", MB_OK | MB_ICONERROR);
+  }
+  Close();
+}
+
+void TfrmConfig::butCancelClick() {
+  Close();
+}
+
+void TfrmConfig::Label2Click() {
+  // A fixed address from the build, never user input.
+  const std::string command = std::string("explorer ") + DRELLOW_DOWNLOAD_URL + "/";
+  WinExec(command.c_str(), SW_HIDE);
+}
+
+void TfrmConfig::GroupBoxCustomClick() {
+  SetChecked("CheckBoxA7", true);
+  UpdateCustomControls();
+}
+
+// Every way of closing ends here: the owner is usable again before the dialog goes, so it is the
+// window that comes to the front.
+void TfrmConfig::Close() {
+  if (closed_ || !window_) return;
+  closed_ = true;
+  FormClose();
+  DestroyWindow(window_);
+}
+
+LRESULT CALLBACK TfrmConfig::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* form = reinterpret_cast<TfrmConfig*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    form = static_cast<TfrmConfig*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    form->window_ = window;
+  }
+  if (!form) return DefDlgProcA(window, message, wParam, lParam);
+  const LRESULT result = form->Message(message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    form->window_ = nullptr;
+  }
+  return result;
+}
+
+LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      if (HIWORD(wParam) != BN_CLICKED) break;  // also STN_CLICKED
+      const int id = LOWORD(wParam);
+      // Enter and Esc arrive as IDOK and IDCANCEL, with or without the button's handle.
+      HWND control = reinterpret_cast<HWND>(lParam);
+      if (id == IDOK || id == IDCANCEL) control = GetDlgItem(window_, id);
+      if (const ControlSpec* spec = SpecOf(control)) Fire(spec->event);
+      return 0;
+    }
+    case WM_HSCROLL:
+      // Only the user moves a track bar this way; positions set from code send nothing.
+      if (const ControlSpec* spec = SpecOf(reinterpret_cast<HWND>(lParam))) Fire(spec->event);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lParam) == Control("Label2")) {
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, kLinkColor);
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      break;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == Control("Label2") && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_UPARROW));
+        return TRUE;
+      }
+      break;
+    case WM_CLOSE:
+      // The close box and the system menu: like Cancel.
+      butCancelClick();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefDlgProcA(window_, message, wParam, lParam);
+}
+
+// Group boxes hold controls; what those controls tell their parent goes on to the dialog. The
+// custom-characters box also takes clicks, which a group box normally lets fall through.
+LRESULT CALLBACK TfrmConfig::ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR data) {
+  auto* form = reinterpret_cast<TfrmConfig*>(data);
+  const ControlSpec* spec = form->SpecOf(window);
+  const bool clickable = spec && !spec->event.empty();
+  switch (message) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+      if (form->window_) return SendMessageA(form->window_, message, wParam, lParam);
+      break;
+    case WM_NCHITTEST:
+      if (clickable) return HTCLIENT;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (!clickable) break;
+      SetCapture(window);
+      return 0;
+    case WM_LBUTTONUP: {
+      if (!clickable) break;
+      if (GetCapture() != window) return 0;
+      ReleaseCapture();
+      RECT client;
+      GetClientRect(window, &client);
+      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (PtInRect(&client, at)) form->Fire(spec->event);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, ContainerProc, id);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RunConfigDialog() {
+  TfrmConfig frmConfig;
+  frmConfig.Run();
+}
 
 }  // namespace drellow

@@ -80,7 +80,9 @@ constexpr ControlSpec Controls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> ConfigFormControls() { return Controls; }
+std::span<const ControlSpec> ConfigFormControls() {
+  return Controls;
+}
 
 const ControlSpec* FindFormControl(std::string_view name) {
   for (const ControlSpec& control : Controls) {
@@ -102,12 +104,13 @@ std::vector<const ControlSpec*> FormChildren(std::string_view parent) {
   for (const ControlSpec& control : Controls) {
     if (control.parent == parent) children.push_back(&control);
   }
-  std::stable_sort(children.begin(), children.end(), [](const ControlSpec* a, const ControlSpec* b) {
-    const bool aTab = a->tab >= 0;
-    const bool bTab = b->tab >= 0;
-    if (aTab != bTab) return aTab;
-    return aTab && a->tab < b->tab;
-  });
+  std::stable_sort(children.begin(), children.end(),
+                   [](const ControlSpec* a, const ControlSpec* b) {
+                     const bool aTab = a->tab >= 0;
+                     const bool bTab = b->tab >= 0;
+                     if (aTab != bTab) return aTab;
+                     return aTab && a->tab < b->tab;
+                   });
   return children;
 }
 

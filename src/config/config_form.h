@@ -16,7 +16,8 @@ inline constexpr unsigned RightAligned = 1u << 0;
 inline constexpr unsigned WordWrap = 1u << 1;
 inline constexpr unsigned DefaultButton = 1u << 2;  // Enter
 inline constexpr unsigned CancelButton = 1u << 3;   // Esc
-inline constexpr unsigned Link = 1u << 4;           // blue, up-arrow cursor, shows the download page
+// Blue, with an up-arrow cursor; shows the download page.
+inline constexpr unsigned Link = 1u << 4;
 }  // namespace control_flag
 
 struct ControlSpec {
@@ -29,9 +30,9 @@ struct ControlSpec {
   int width;
   int height;
   std::string_view caption;
-  int tab;          // place in the tab order among the parent's controls; -1: not a tab stop
-  int rangeMax;     // track bars: positions 0..rangeMax
-  int position;     // track bars: position when loaded
+  int tab;       // place in the tab order among the parent's controls; -1: not a tab stop
+  int rangeMax;  // track bars: positions 0..rangeMax
+  int position;  // track bars: position when loaded
   std::string_view storeValue;  // the settings-store value the control shows, if any
   std::string_view event;       // the handler bound to the control's click or change event
   unsigned flags;
@@ -42,7 +43,7 @@ struct ControlSpec {
 struct FormSpec {
   std::string_view name;
   std::string_view caption;
-  int clientWidth;   // at 96 dots per inch
+  int clientWidth;  // at 96 dots per inch
   int clientHeight;
   std::string_view fontFace;
   int fontPoints;

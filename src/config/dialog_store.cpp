@@ -16,7 +16,9 @@ std::string_view ControlOf(std::string_view storeValue) {
   return control ? control->name : std::string_view();
 }
 
-std::string Name(std::size_t index) { return std::string(StoreValueNames[index]); }
+std::string Name(std::size_t index) {
+  return std::string(StoreValueNames[index]);
+}
 
 // The dialog reader's bounds for the integers, in store order from Speed to CellSize. They are
 // wider than some track bars; the bar's own range has the last word.
@@ -58,10 +60,10 @@ void ReadStoredValues(RegistryKey& store, ConfigView& view, bool firstUse) {
   // A first-use store shows these overrides instead of what it holds; each value is still read,
   // so a missing one ends the reading all the same.
   constexpr std::array<bool, 11> FirstUseOverrides = {
-      true,  true,  true,                       // FontBold, FontMirror, FontFlash
-      true,  true,  false, false, false, false,  // TextA1 .. TextA6
-      false,                                     // TextA7
-      false};                                    // Idle
+      true,  true, true,                        // FontBold, FontMirror, FontFlash
+      true,  true, false, false, false, false,  // TextA1 .. TextA6
+      false,                                    // TextA7
+      false};                                   // Idle
   for (const bool shownOnFirstUse : FirstUseOverrides) {
     const std::string name = Name(next++);
     const auto value = store.ReadBool(name);
@@ -100,7 +102,9 @@ std::optional<std::string> WriteValues(RegistryKey& store, ConfigView& view) {
 
 }  // namespace
 
-std::string SizeCaption(int position) { return std::to_string(CellSizePixels(position)); }
+std::string SizeCaption(int position) {
+  return std::to_string(CellSizePixels(position));
+}
 
 void TrackBarSizeChange(ConfigView& view) {
   view.SetSizeLabel(SizeCaption(view.Position(ControlOf("CellSize"))));

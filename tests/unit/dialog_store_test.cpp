@@ -90,8 +90,8 @@ class FakeView : public ConfigView {
 
   bool CustomControlsEnabled() {
     int on = 0;
-    for (const char* name :
-         {"TextCustom", "TrackBarOften", "TrackBarSubtle", "Label4", "Label5", "Label18", "Label6"}) {
+    for (const char* name : {"TextCustom", "TrackBarOften", "TrackBarSubtle", "Label4", "Label5",
+                             "Label18", "Label6"}) {
       on += enabled[name] ? 1 : 0;
     }
     EXPECT_TRUE(on == 0 || on == 7) << "the custom controls are switched together";
@@ -161,7 +161,11 @@ struct Shown {
 };
 
 Shown Show(FakeView& view) {
-  Shown shown{Positions(view), view.sizeLabel, view.Text("TextCustom"), view.SelectedFont(), {},
+  Shown shown{Positions(view),
+              view.sizeLabel,
+              view.Text("TextCustom"),
+              view.SelectedFont(),
+              {},
               view.CustomControlsEnabled()};
   for (std::size_t i = 12; i < StoreValueNames.size(); ++i) {
     shown.checks.push_back(view.Checked(FormControlFor(StoreValueNames[i])->name));
@@ -183,17 +187,38 @@ const std::vector<bool> kAllOff(11, false);
 
 // Every control as the form lays it out.
 Shown AsLaidOut() {
-  return {{{"Speed", 0}, {"Tracers", 0}, {"Erasers", 0}, {"Density", 0}, {"Scrolling", 0},
-           {"Shocks", 0}, {"CustomSubtle", 0}, {"CustomOften", 0}, {"CellSize", 3}},
-          "00", "ZENTHA", "", kAllOff, true};
+  return {{{"Speed", 0},
+           {"Tracers", 0},
+           {"Erasers", 0},
+           {"Density", 0},
+           {"Scrolling", 0},
+           {"Shocks", 0},
+           {"CustomSubtle", 0},
+           {"CustomOften", 0},
+           {"CellSize", 3}},
+          "00",
+          "ZENTHA",
+          "",
+          kAllOff,
+          true};
 }
 
 // What configured.reg holds, shown.
 Shown Configured() {
-  return {{{"Speed", 2}, {"Tracers", 3}, {"Erasers", 1}, {"Density", 7}, {"Scrolling", 3},
-           {"Shocks", 4}, {"CustomSubtle", 5}, {"CustomOften", 6}, {"CellSize", 2}},
-          "16", "MATRIX", "Arial",
-          {false, false, true, true, false, true, false, false, false, true, false}, true};
+  return {{{"Speed", 2},
+           {"Tracers", 3},
+           {"Erasers", 1},
+           {"Density", 7},
+           {"Scrolling", 3},
+           {"Shocks", 4},
+           {"CustomSubtle", 5},
+           {"CustomOften", 6},
+           {"CellSize", 2}},
+          "16",
+          "MATRIX",
+          "Arial",
+          {false, false, true, true, false, true, false, false, false, true, false},
+          true};
 }
 
 TEST(DialogReader, WithoutAKeyShowsTheDialogDefaults) {
@@ -202,10 +227,18 @@ TEST(DialogReader, WithoutAKeyShowsTheDialogDefaults) {
   FakeView view;
   EXPECT_FALSE(ReadDialogSettings(key, view));
 
-  ExpectShown(view, {{{"Speed", 1}, {"Tracers", 2}, {"Erasers", 2}, {"Density", 4},
-                      {"Scrolling", 2}, {"Shocks", 2}, {"CustomSubtle", 9}, {"CustomOften", 3},
+  ExpectShown(view, {{{"Speed", 1},
+                      {"Tracers", 2},
+                      {"Erasers", 2},
+                      {"Density", 4},
+                      {"Scrolling", 2},
+                      {"Shocks", 2},
+                      {"CustomSubtle", 9},
+                      {"CustomOften", 3},
                       {"CellSize", 3}},
-                     "24", "ZENTHA", "Courier New",
+                     "24",
+                     "ZENTHA",
+                     "Courier New",
                      {true, true, true, true, true, false, false, false, false, false, true},
                      false});
   // The form already has the size bar at 3, so only the order shows the label was refreshed.
@@ -225,18 +258,18 @@ TEST(DialogReader, StopsSilentlyAtTheFirstValueItCannotRead) {
   };
   Shown laidOut = AsLaidOut();
   Shown beforeCellSize = laidOut;
-  beforeCellSize.positions = {{"Speed", 2}, {"Tracers", 3}, {"Erasers", 1}, {"Density", 7},
-                              {"Scrolling", 3}, {"Shocks", 4}, {"CustomSubtle", 5},
-                              {"CustomOften", 6}, {"CellSize", 3}};
+  beforeCellSize.positions = {{"Speed", 2},        {"Tracers", 3},     {"Erasers", 1},
+                              {"Density", 7},      {"Scrolling", 3},   {"Shocks", 4},
+                              {"CustomSubtle", 5}, {"CustomOften", 6}, {"CellSize", 3}};
   Shown atCustomText = beforeCellSize;
   atCustomText.positions["CellSize"] = 2;
   atCustomText.sizeLabel = "16";
   Shown atFontFlash = Configured();
   atFontFlash.checks = kAllOff;
   Shown firstUseAtFontFlash = atFontFlash;
-  firstUseAtFontFlash.positions = {{"Speed", 0}, {"Tracers", 4}, {"Erasers", 5}, {"Density", 8},
-                                   {"Scrolling", 4}, {"Shocks", 1}, {"CustomSubtle", 2},
-                                   {"CustomOften", 7}, {"CellSize", 5}};
+  firstUseAtFontFlash.positions = {{"Speed", 0},        {"Tracers", 4},     {"Erasers", 5},
+                                   {"Density", 8},      {"Scrolling", 4},   {"Shocks", 1},
+                                   {"CustomSubtle", 2}, {"CustomOften", 7}, {"CellSize", 5}};
   firstUseAtFontFlash.sizeLabel = "48";
   firstUseAtFontFlash.customText = "HELLO";
   firstUseAtFontFlash.checks[0] = firstUseAtFontFlash.checks[1] = true;  // the overrides
@@ -251,7 +284,8 @@ TEST(DialogReader, StopsSilentlyAtTheFirstValueItCannotRead) {
   const std::vector<Case> cases = {
       {"a key without values", "empty-key.reg", nullptr, laidOut},
       {"Speed stored as text", "speed-string.reg", nullptr, laidOut},
-      {"Tracers stored as a QWORD", "qword-value.reg", nullptr, [&] {
+      {"Tracers stored as a QWORD", "qword-value.reg", nullptr,
+       [&] {
          Shown s = laidOut;
          s.positions["Speed"] = 2;
          return s;
@@ -286,10 +320,18 @@ TEST(DialogReader, AFirstUseStoreShowsItsValuesWithTheCheckBoxOverrides) {
   MemoryRegistryKey key(registry);
   FakeView view;
   EXPECT_TRUE(ReadDialogSettings(key, view));
-  ExpectShown(view, {{{"Speed", 0}, {"Tracers", 4}, {"Erasers", 5}, {"Density", 8},
-                      {"Scrolling", 4}, {"Shocks", 1}, {"CustomSubtle", 2}, {"CustomOften", 7},
+  ExpectShown(view, {{{"Speed", 0},
+                      {"Tracers", 4},
+                      {"Erasers", 5},
+                      {"Density", 8},
+                      {"Scrolling", 4},
+                      {"Shocks", 1},
+                      {"CustomSubtle", 2},
+                      {"CustomOften", 7},
                       {"CellSize", 5}},
-                     "48", "HELLO", "Arial",
+                     "48",
+                     "HELLO",
+                     "Arial",
                      {true, true, true, true, true, false, false, false, false, false, false},
                      false});
 
@@ -326,12 +368,12 @@ TEST(DialogReader, OutOfRangeIntegersAreShownWithinTheirBarAndWrittenBackSo) {
     int shown;
   };
   const Case cases[] = {
-      {"Speed", 7, 3},          {"Speed", -1, 0},        {"Tracers", -1, 0},
-      {"Tracers", 6, 5},        {"Erasers", 9, 5},       {"Density", 12, 9},
-      {"Density", -3, 0},       {"Scrolling", 9, 5},     {"Shocks", 7, 5},
-      {"CustomSubtle", -1, 9},  {"CustomSubtle", 10, 9}, {"CustomOften", -1, 3},
-      {"CustomOften", -7, 3},   {"CustomOften", 10, 9},  {"CellSize", 9, 7},
-      {"CellSize", -5, 0},      {"CellSize", 8, 7},
+      {"Speed", 7, 3},         {"Speed", -1, 0},        {"Tracers", -1, 0},
+      {"Tracers", 6, 5},       {"Erasers", 9, 5},       {"Density", 12, 9},
+      {"Density", -3, 0},      {"Scrolling", 9, 5},     {"Shocks", 7, 5},
+      {"CustomSubtle", -1, 9}, {"CustomSubtle", 10, 9}, {"CustomOften", -1, 3},
+      {"CustomOften", -7, 3},  {"CustomOften", 10, 9},  {"CellSize", 9, 7},
+      {"CellSize", -5, 0},     {"CellSize", 8, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " stored as " + std::to_string(c.stored));
@@ -408,14 +450,14 @@ TEST(DialogWriter, WritesFirstUseFalseThenEveryValueInOrderFromTheControls) {
   EXPECT_EQ(registry.OpenKeyCount(), 0);
 
   const std::map<std::string, RegistryValue> expected = {
-      {"FirstUse", Dword(0)},     {"Speed", Dword(1)},          {"Tracers", Dword(2)},
-      {"Erasers", Dword(2)},      {"Density", Dword(4)},        {"Scrolling", Dword(4)},
-      {"Shocks", Dword(2)},       {"CustomSubtle", Dword(9)},   {"CustomOften", Dword(3)},
-      {"CellSize", Dword(3)},     {"CustomText", Sz("NEO")},    {"FontName", Sz("Courier New")},
-      {"FontBold", Dword(1)},     {"FontMirror", Dword(1)},     {"FontFlash", Dword(1)},
-      {"TextA1", Dword(1)},       {"TextA2", Dword(1)},         {"TextA3", Dword(0)},
-      {"TextA4", Dword(0)},       {"TextA5", Dword(1)},         {"TextA6", Dword(0)},
-      {"TextA7", Dword(0)},       {"Idle", Dword(1)},
+      {"FirstUse", Dword(0)}, {"Speed", Dword(1)},        {"Tracers", Dword(2)},
+      {"Erasers", Dword(2)},  {"Density", Dword(4)},      {"Scrolling", Dword(4)},
+      {"Shocks", Dword(2)},   {"CustomSubtle", Dword(9)}, {"CustomOften", Dword(3)},
+      {"CellSize", Dword(3)}, {"CustomText", Sz("NEO")},  {"FontName", Sz("Courier New")},
+      {"FontBold", Dword(1)}, {"FontMirror", Dword(1)},   {"FontFlash", Dword(1)},
+      {"TextA1", Dword(1)},   {"TextA2", Dword(1)},       {"TextA3", Dword(0)},
+      {"TextA4", Dword(0)},   {"TextA5", Dword(1)},       {"TextA6", Dword(0)},
+      {"TextA7", Dword(0)},   {"Idle", Dword(1)},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(registry.Find(kStore, name), value) << name;
 }
