@@ -10,6 +10,10 @@ void EngineRef::Terminate() const {
   if (state_) state_->Terminated = true;
 }
 
+void EngineRef::StopFrames() const {
+  if (state_) state_->FramesStopped = true;
+}
+
 bool EngineRef::WaitFinished(int milliseconds) const {
   if (!state_) return true;
   std::unique_lock lock(state_->Lock);
@@ -38,7 +42,10 @@ void TSaverBasics::Execute() {
   bool failed = false;
   try {
     if (Canvas != nullptr) {
-      const std::function<void()> frame = [this] { DoFrame(); };
+      // Runs on the main thread, which is also the only writer of FramesStopped.
+      const std::function<void()> frame = [this, &state] {
+        if (!state->FramesStopped) DoFrame();
+      };
       while (!state->Terminated) {
         // A main thread that no longer pumps serves no more frames; nothing is left to pace.
         if (!platform_.RunOnMainThread(frame)) break;

@@ -14,6 +14,9 @@ namespace drellow {
 // has already ended to stop without touching freed memory.
 struct EngineState {
   std::atomic<bool> Terminated{false};
+  // Set on the main thread once its loop has ended: a frame request still pending is then
+  // answered without drawing, so the owner may free the surface at once.
+  bool FramesStopped = false;
   std::mutex Lock;
   std::condition_variable Ended;
   bool Finished = false;
@@ -28,6 +31,9 @@ class EngineRef {
   explicit operator bool() const { return state_ != nullptr; }
   // Sets the stop request; does not wait.
   void Terminate() const;
+  // Main thread only, after the loop that served the frames has ended: no frame step runs any
+  // more, even one already requested.
+  void StopFrames() const;
   // For tests and shutdown checks: waits until the engine's thread has finished and freed it.
   bool WaitFinished(int milliseconds) const;
 

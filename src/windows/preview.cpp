@@ -67,6 +67,7 @@ void RunPreview() {
   }
 
   PreviewEngine.Terminate();
+  PreviewEngine.StopFrames();
   surface.reset();
 }
 

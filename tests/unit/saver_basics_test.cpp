@@ -182,3 +182,25 @@ TEST(SaverBasics, NoFrameRunsOnceTheMainThreadStopsServing) {
 
 }  // namespace
 }  // namespace drellow
+
+namespace drellow {
+namespace {
+
+TEST(SaverBasics, AfterStopFramesAPendingRequestIsAnsweredWithoutDrawing) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 0, seen);
+  PumpUntil(platform, [&] { return seen.frames >= 3; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the next request is pending
+  const int frames = seen.frames;
+  engine.Terminate();
+  engine.StopFrames();
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  EXPECT_TRUE(engine.WaitFinished(0));
+  EXPECT_EQ(seen.frames, frames);
+  EXPECT_TRUE(seen.afterRun);
+}
+
+}  // namespace
+}  // namespace drellow
