@@ -158,9 +158,9 @@ class TfrmConfig : public ConfigView {
 
   void CreateParams(DWORD& style, DWORD& exStyle, HWND& owner);
   void CreateControls(std::string_view parentName, HWND parent);
-  HWND CreateControl(const ControlSpec& spec, HWND parent);
+  HWND CreateControl(const ControlSpec& entry, HWND parent);
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
-  void FitLabel(HWND label, const ControlSpec& spec);
+  void FitLabel(HWND label, const ControlSpec& entry);
   HWND Control(std::string_view name) const {
     const auto found = controls_.find(name);
     return found == controls_.end() ? nullptr : found->second;
@@ -249,26 +249,26 @@ void TfrmConfig::CreateParams(DWORD&, DWORD&, HWND& owner) {
 
 void TfrmConfig::CreateControls(std::string_view parentName, HWND parent) {
   // Created in tab order, so each parent's z-order is its tab order.
-  for (const ControlSpec* spec : FormChildren(parentName)) {
-    const HWND control = CreateControl(*spec, parent);
-    if (spec->kind == ControlKind::GroupBox) CreateControls(spec->name, control);
+  for (const ControlSpec* entry : FormChildren(parentName)) {
+    const HWND control = CreateControl(*entry, parent);
+    if (entry->kind == ControlKind::GroupBox) CreateControls(entry->name, control);
   }
 }
 
-HWND TfrmConfig::CreateControl(const ControlSpec& spec, HWND parent) {
+HWND TfrmConfig::CreateControl(const ControlSpec& entry, HWND parent) {
   using namespace control_flag;
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   DWORD exStyle = 0;
   const char* windowClass = "";
-  std::string caption(spec.caption);
-  int height = Scale(spec.height);
+  std::string caption(entry.caption);
+  int height = Scale(entry.height);
   int id = nextId_++;
-  switch (spec.kind) {
+  switch (entry.kind) {
     case ControlKind::Button:
       windowClass = "BUTTON";
-      style |= WS_TABSTOP | (spec.Has(DefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-      if (spec.Has(DefaultButton)) id = IDOK;
-      if (spec.Has(CancelButton)) id = IDCANCEL;
+      style |= WS_TABSTOP | (entry.Has(DefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      if (entry.Has(DefaultButton)) id = IDOK;
+      if (entry.Has(CancelButton)) id = IDCANCEL;
       break;
     case ControlKind::GroupBox:
       // A container: its controls are its children, placed relative to it.
@@ -279,12 +279,12 @@ HWND TfrmConfig::CreateControl(const ControlSpec& spec, HWND parent) {
     case ControlKind::Label:
       windowClass = "STATIC";
       style |= SS_NOPREFIX;
-      if (spec.Has(RightAligned)) {
+      if (entry.Has(RightAligned)) {
         style |= SS_RIGHT;
       } else {
-        style |= spec.Has(WordWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP;
+        style |= entry.Has(WordWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP;
       }
-      if (spec.Has(Link)) {
+      if (entry.Has(Link)) {
         style |= SS_NOTIFY;
         caption = DRELLOW_DOWNLOAD_URL;
       }
@@ -310,27 +310,27 @@ HWND TfrmConfig::CreateControl(const ControlSpec& spec, HWND parent) {
       break;
   }
   const HWND control = CreateWindowExA(exStyle, windowClass, caption.c_str(), style,
-                                       Scale(spec.left), Scale(spec.top), Scale(spec.width), height,
+                                       Scale(entry.left), Scale(entry.top), Scale(entry.width), height,
                                        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        GetModuleHandleA(nullptr), nullptr);
   if (!control) return nullptr;
-  controls_[spec.name] = control;
-  specs_[control] = &spec;
+  controls_[entry.name] = control;
+  specs_[control] = &entry;
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 
-  switch (spec.kind) {
+  switch (entry.kind) {
     case ControlKind::GroupBox:
       SetWindowSubclass(control, ContainerProc, 1, reinterpret_cast<DWORD_PTR>(this));
       break;
     case ControlKind::Label:
-      FitLabel(control, spec);
+      FitLabel(control, entry);
       break;
     case ControlKind::TrackBar:
-      SendMessageA(control, TBM_SETRANGE, FALSE, MAKELPARAM(0, spec.rangeMax));
+      SendMessageA(control, TBM_SETRANGE, FALSE, MAKELPARAM(0, entry.rangeMax));
       SendMessageA(control, TBM_SETLINESIZE, 0, 1);
       SendMessageA(control, TBM_SETPAGESIZE, 0, 1);
       SendMessageA(control, TBM_SETTHUMBLENGTH, Scale(kThumbLength), 0);
-      SendMessageA(control, TBM_SETPOS, TRUE, spec.position);
+      SendMessageA(control, TBM_SETPOS, TRUE, entry.position);
       break;
     case ControlKind::ComboBox:
       SendMessageA(control, CB_SETITEMHEIGHT, 0, Scale(14));
@@ -346,8 +346,8 @@ HWND TfrmConfig::CreateControl(const ControlSpec& spec, HWND parent) {
 
 // A label that does not wrap grows to show its whole caption in the font actually used: left-
 // aligned ones to the right, right-aligned ones to the left. Never smaller than the form says.
-void TfrmConfig::FitLabel(HWND label, const ControlSpec& spec) {
-  if (spec.Has(control_flag::WordWrap)) return;
+void TfrmConfig::FitLabel(HWND label, const ControlSpec& entry) {
+  if (entry.Has(control_flag::WordWrap)) return;
   const std::string caption = WindowTextOf(label);
   SIZE extent{};
   {
@@ -357,10 +357,10 @@ void TfrmConfig::FitLabel(HWND label, const ControlSpec& spec) {
                           &extent);
     SelectObject(screen.Handle(), previous);
   }
-  const int width = std::max<int>(Scale(spec.width), extent.cx);
-  int left = Scale(spec.left);
-  if (spec.Has(control_flag::RightAligned)) left = Scale(spec.left + spec.width) - width;
-  SetWindowPos(label, nullptr, left, Scale(spec.top), width, Scale(spec.height),
+  const int width = std::max<int>(Scale(entry.width), extent.cx);
+  int left = Scale(entry.left);
+  if (entry.Has(control_flag::RightAligned)) left = Scale(entry.left + entry.width) - width;
+  SetWindowPos(label, nullptr, left, Scale(entry.top), width, Scale(entry.height),
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -458,12 +458,12 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       // Enter and Esc arrive as IDOK and IDCANCEL, with or without the button's handle.
       HWND control = reinterpret_cast<HWND>(lParam);
       if (id == IDOK || id == IDCANCEL) control = GetDlgItem(window_, id);
-      if (const ControlSpec* spec = SpecOf(control)) Fire(spec->event);
+      if (const ControlSpec* entry = SpecOf(control)) Fire(entry->event);
       return 0;
     }
     case WM_HSCROLL:
       // Only the user moves a track bar this way; positions set from code send nothing.
-      if (const ControlSpec* spec = SpecOf(reinterpret_cast<HWND>(lParam))) Fire(spec->event);
+      if (const ControlSpec* entry = SpecOf(reinterpret_cast<HWND>(lParam))) Fire(entry->event);
       return 0;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == Control("Label2")) {
@@ -497,8 +497,8 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK TfrmConfig::ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR id, DWORD_PTR data) {
   auto* form = reinterpret_cast<TfrmConfig*>(data);
-  const ControlSpec* spec = form->SpecOf(window);
-  const bool clickable = spec && !spec->event.empty();
+  const ControlSpec* entry = form->SpecOf(window);
+  const bool clickable = entry && !entry->event.empty();
   switch (message) {
     case WM_COMMAND:
     case WM_HSCROLL:
@@ -526,7 +526,7 @@ LRESULT CALLBACK TfrmConfig::ContainerProc(HWND window, UINT message, WPARAM wPa
       RECT client;
       GetClientRect(window, &client);
       const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      if (PtInRect(&client, at)) form->Fire(spec->event);
+      if (PtInRect(&client, at)) form->Fire(entry->event);
       return 0;
     }
     case WM_NCDESTROY:

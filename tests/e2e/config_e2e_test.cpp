@@ -331,21 +331,21 @@ class ConfigDialog {
           return TRUE;
         },
         reinterpret_cast<LPARAM>(&all));
-    for (const ControlSpec& spec : ConfigFormControls()) {
-      const HWND parent = spec.parent.empty() ? window_ : (*this)[spec.parent];
+    for (const ControlSpec& entry : ConfigFormControls()) {
+      const HWND parent = entry.parent.empty() ? window_ : (*this)[entry.parent];
       if (!parent) continue;
-      const bool byRight = spec.kind == ControlKind::Label && spec.Has(control_flag::RightAligned);
+      const bool byRight = entry.kind == ControlKind::Label && entry.Has(control_flag::RightAligned);
       for (HWND candidate : all) {
         if (GetParent(candidate) != parent ||
-            lstrcmpiA(ClassOf(candidate).c_str(), ClassFor(spec.kind)) != 0) {
+            lstrcmpiA(ClassOf(candidate).c_str(), ClassFor(entry.kind)) != 0) {
           continue;
         }
         const RECT place = PlaceInParent(candidate);
         const bool placed =
-            place.top == Scale(spec.top) && (byRight ? place.right == Scale(spec.left + spec.width)
-                                                     : place.left == Scale(spec.left));
+            place.top == Scale(entry.top) && (byRight ? place.right == Scale(entry.left + entry.width)
+                                                     : place.left == Scale(entry.left));
         if (placed) {
-          controls_[std::string(spec.name)] = candidate;
+          controls_[std::string(entry.name)] = candidate;
           break;
         }
       }
@@ -436,29 +436,29 @@ TEST_F(ConfigDialogTest, OpensWithEveryControlOfTheFormInPlaceShowingTheDefaults
   EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1) << "centred";
   EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1) << "centred";
 
-  for (const ControlSpec& spec : ConfigFormControls()) {
-    SCOPED_TRACE(std::string(spec.name));
-    const HWND control = dialog[spec.name];
+  for (const ControlSpec& entry : ConfigFormControls()) {
+    SCOPED_TRACE(std::string(entry.name));
+    const HWND control = dialog[entry.name];
     ASSERT_NE(control, nullptr) << "not found in its place";
     const RECT place = PlaceInParent(control);
-    if (spec.kind == ControlKind::Label) {
-      EXPECT_GE(place.right - place.left, Scale(spec.width));
+    if (entry.kind == ControlKind::Label) {
+      EXPECT_GE(place.right - place.left, Scale(entry.width));
     } else {
-      EXPECT_EQ(place.right - place.left, Scale(spec.width));
-      if (spec.kind != ControlKind::ComboBox) {
-        EXPECT_EQ(place.bottom - place.top, Scale(spec.height));
+      EXPECT_EQ(place.right - place.left, Scale(entry.width));
+      if (entry.kind != ControlKind::ComboBox) {
+        EXPECT_EQ(place.bottom - place.top, Scale(entry.height));
       }
     }
-    if (spec.Has(control_flag::Link)) {
+    if (entry.Has(control_flag::Link)) {
       EXPECT_EQ(TextOf(control), DRELLOW_DOWNLOAD_URL);
-    } else if (spec.kind == ControlKind::Button || spec.kind == ControlKind::GroupBox ||
-               spec.kind == ControlKind::CheckBox ||
-               (spec.kind == ControlKind::Label && spec.name != "LabelFontSize")) {
-      EXPECT_EQ(TextOf(control), spec.caption);
+    } else if (entry.kind == ControlKind::Button || entry.kind == ControlKind::GroupBox ||
+               entry.kind == ControlKind::CheckBox ||
+               (entry.kind == ControlKind::Label && entry.name != "LabelFontSize")) {
+      EXPECT_EQ(TextOf(control), entry.caption);
     }
-    if (spec.kind == ControlKind::TrackBar) {
+    if (entry.kind == ControlKind::TrackBar) {
       EXPECT_EQ(SendMessageA(control, TBM_GETRANGEMIN, 0, 0), 0);
-      EXPECT_EQ(SendMessageA(control, TBM_GETRANGEMAX, 0, 0), spec.rangeMax);
+      EXPECT_EQ(SendMessageA(control, TBM_GETRANGEMAX, 0, 0), entry.rangeMax);
       EXPECT_EQ(SendMessageA(control, TBM_GETLINESIZE, 0, 0), 1);
       EXPECT_EQ(SendMessageA(control, TBM_GETPAGESIZE, 0, 0), 1);
       const LONG barStyle = GetWindowLongA(control, GWL_STYLE);

@@ -77,17 +77,17 @@ void GdiCanvas::FillRect(const Rect& rect) {
 
 void GdiCanvas::DrawText(int x, int y, const std::string& text) {
   if (font_ == nullptr) {
-    LOGFONTA spec{};
+    LOGFONTA request{};
     // A negative height asks for the character height, as points on a screen of this density.
-    spec.lfHeight = -MulDiv(fontPoints_, pixelsPerInch_, 72);
-    spec.lfWeight = fontBold_ ? FW_BOLD : FW_NORMAL;
-    spec.lfCharSet = DEFAULT_CHARSET;
-    spec.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    spec.lfQuality = DEFAULT_QUALITY;
-    spec.lfPitchAndFamily = DEFAULT_PITCH;
-    lstrcpynA(spec.lfFaceName, fontFace_.c_str(), LF_FACESIZE);
-    font_ = CreateFontIndirectA(&spec);
+    request.lfHeight = -MulDiv(fontPoints_, pixelsPerInch_, 72);
+    request.lfWeight = fontBold_ ? FW_BOLD : FW_NORMAL;
+    request.lfCharSet = DEFAULT_CHARSET;
+    request.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    request.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    request.lfQuality = DEFAULT_QUALITY;
+    request.lfPitchAndFamily = DEFAULT_PITCH;
+    lstrcpynA(request.lfFaceName, fontFace_.c_str(), LF_FACESIZE);
+    font_ = CreateFontIndirectA(&request);
     SelectObject(dc_, font_);
   }
   SetTextColor(dc_, fontColor_);
