@@ -1,8 +1,8 @@
+#include "platform/system_library_path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/system_library_path.h"
 
 namespace drellow {
 namespace {

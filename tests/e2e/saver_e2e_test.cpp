@@ -1,0 +1,440 @@
+// The real Drellow.scr started with /s as Windows starts it, driven by real input (SendInput) and
+// observed through its window, the screen and its exit code.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "password_double.h"
+#include "win32_test_support.h"
+
+namespace drellow::test {
+namespace {
+
+constexpr char kTitle[] = "Full Screen - Screen Saver Window ";
+// Timer1 refills the grace every 2000 ms from the form's creation.
+constexpr int kTick = 2000;
+
+// The saver process, ended by the test if the test itself did not end it.
+class Saver {
+ public:
+  Saver() : process_(ScreenSaverPath(), "/s") {
+    if (!process_.Started()) return;
+    // Poll closely: the moment the window appears is the phase of the form's timer.
+    for (int waited = 0; waited < 20000 && window_ == nullptr; waited += 5) {
+      window_ = FindWindowTitled(kTitle);
+      if (window_ == nullptr) Sleep(5);
+    }
+    created_ = GetTickCount();
+  }
+  ~Saver() {
+    if (Running() && window_ != nullptr) {
+      PostMessageA(window_, WM_CLOSE, 0, 0);
+      process_.WaitExit(5000);
+    }
+    // ChildProcess terminates whatever is left.
+  }
+
+  HWND Window() const { return window_; }
+  bool Running() { return process_.Started() && !process_.WaitExit(0); }
+  bool EndsWithin(int milliseconds) { return process_.WaitExit(milliseconds); }
+  DWORD ExitCode() const { return process_.ExitCode(); }
+
+  // Sleeps until the given time after the window appeared.
+  void WaitUntil(int millisecondsAfterCreation) const {
+    const int left = millisecondsAfterCreation - static_cast<int>(GetTickCount() - created_);
+    if (left > 0) Sleep(static_cast<DWORD>(left));
+  }
+  int SinceCreation() const { return static_cast<int>(GetTickCount() - created_); }
+
+  // Input goes to the foreground window: wait until that is the saver.
+  bool InFront() const {
+    for (int waited = 0; waited < 5000; waited += 20) {
+      if (GetForegroundWindow() == window_) return true;
+      Sleep(20);
+    }
+    return false;
+  }
+
+ private:
+  ChildProcess process_;
+  HWND window_ = nullptr;
+  DWORD created_ = 0;
+};
+
+void SendKey(WORD key) {
+  INPUT input[2] = {};
+  input[0].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = key;
+  input[1] = input[0];
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+void SendMouse(DWORD flags, DWORD data = 0) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  input.mi.mouseData = data;
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+void Click() {
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+}
+
+// One move to a point away from where the cursor is, so each gives exactly one WM_MOUSEMOVE.
+void MoveMouse() {
+  POINT at;
+  GetCursorPos(&at);
+  const int x = 100 + (at.x + 37) % 800;
+  const int y = 100 + (at.y + 23) % 500;
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = x * 65536 / GetSystemMetrics(SM_CXSCREEN) + 16;
+  input.mi.dy = y * 65536 / GetSystemMetrics(SM_CYSCREEN) + 16;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+void MoveMouse(int times) {
+  for (int i = 0; i < times; ++i) {
+    MoveMouse();
+    Sleep(15);
+  }
+}
+
+// The whole screen as 32-bit pixels, top row first.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+
+  static Screenshot Take() {
+    Screenshot shot;
+    shot.width = GetSystemMetrics(SM_CXSCREEN);
+    shot.height = GetSystemMetrics(SM_CYSCREEN);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = -shot.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    shot.pixels.assign(words, words + static_cast<std::size_t>(shot.width) * shot.height);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return shot;
+  }
+
+  void SaveBmp(const std::string& path) const {
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    const DWORD bytes = static_cast<DWORD>(pixels.size() * 4);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + bytes;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&header, sizeof header, 1, out);
+    std::fwrite(pixels.data(), 4, pixels.size(), out);
+    std::fclose(out);
+  }
+};
+
+int Red(std::uint32_t p) {
+  return static_cast<int>((p >> 16) & 0xFF);
+}
+int Green(std::uint32_t p) {
+  return static_cast<int>((p >> 8) & 0xFF);
+}
+int Blue(std::uint32_t p) {
+  return static_cast<int>(p & 0xFF);
+}
+
+struct Census {
+  std::size_t black = 0;
+  std::size_t green = 0;
+  std::size_t other = 0;
+  std::set<int> greenBands;  // 16-pixel-wide bands of the screen that hold green
+  int greenLeft = 1 << 30;
+  int greenRight = -1;
+};
+
+Census Count(const Screenshot& shot) {
+  Census census;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y) * shot.width + x];
+      const int r = Red(p), g = Green(p), b = Blue(p);
+      if (r < 24 && g < 24 && b < 24) {
+        ++census.black;
+      } else if (g >= r + 24 && g >= b + 24) {
+        ++census.green;
+        census.greenBands.insert(x / 16);
+        census.greenLeft = std::min(census.greenLeft, x);
+        census.greenRight = std::max(census.greenRight, x);
+      } else {
+        ++census.other;
+      }
+    }
+  }
+  return census;
+}
+
+// A white window of the harness under the saver: whatever of it shows was not covered.
+class WhiteBackdrop {
+ public:
+  WhiteBackdrop() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = "DrellowTestBackdrop";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, windowClass.lpszClassName, "backdrop", WS_POPUP | WS_VISIBLE, 0, 0,
+                              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+    UpdateWindow(window_);
+    PumpFor(300);
+  }
+  ~WhiteBackdrop() { DestroyWindow(window_); }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+TEST(SaverE2E, RainCoversTheWholeScreenWithinTwoSeconds) {
+  WhiteBackdrop backdrop;
+  const Census before = Count(Screenshot::Take());
+  ASSERT_GT(before.other, before.black) << "the screen capture sees the white backdrop";
+
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  const HWND window = saver.Window();
+  const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU));
+  EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
+
+  // Keep the backdrop's window answering while the saver runs over it.
+  PumpFor(1800 - saver.SinceCreation());
+  const Screenshot shot = Screenshot::Take();
+  shot.SaveBmp(ScreenshotFolder() + "\\saver-fullscreen.bmp");
+  const Census census = Count(shot);
+  const std::size_t all = shot.pixels.size();
+  std::printf("black %zu green %zu other %zu bands %zu span %d..%d\n", census.black, census.green,
+              census.other, census.greenBands.size(), census.greenLeft, census.greenRight);
+  EXPECT_GT(census.black, all * 80 / 100) << "mostly black";
+  EXPECT_LT(census.other, all / 200) << "nothing of the backdrop shows, nor any other colour";
+  EXPECT_GT(census.green, 2000u) << "glyphs are drawn";
+  EXPECT_GE(census.greenBands.size(), 12u) << "in many columns";
+  EXPECT_LT(census.greenLeft, shot.width / 4);
+  EXPECT_GT(census.greenRight, shot.width * 3 / 4) << "spread over the whole width";
+  EXPECT_TRUE(saver.Running());
+}
+
+// Each of these ends the saver at once, with exit code 0.
+struct ClosingInput {
+  const char* name;
+  void (*send)();
+};
+
+void PrintTo(const ClosingInput& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SaverInput : public testing::TestWithParam<ClosingInput> {};
+
+TEST_P(SaverInput, EndsTheSaver) {
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  ASSERT_TRUE(saver.InFront());
+  // Past the first tick, so that a burst lies between two ticks.
+  saver.WaitUntil(kTick + 300);
+  ASSERT_TRUE(saver.Running());
+  GetParam().send();
+  ASSERT_TRUE(saver.EndsWithin(2000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaverInput,
+                         testing::Values(ClosingInput{"Space", [] { SendKey(VK_SPACE); }},
+                                         ClosingInput{"Alt", [] { SendKey(VK_MENU); }},
+                                         ClosingInput{"F10", [] { SendKey(VK_F10); }},
+                                         ClosingInput{"Click", Click},
+                                         ClosingInput{"RightClick",
+                                                      [] {
+                                                        SendMouse(MOUSEEVENTF_RIGHTDOWN);
+                                                        SendMouse(MOUSEEVENTF_RIGHTUP);
+                                                      }},
+                                         ClosingInput{"SevenMoves", [] { MoveMouse(7); }}),
+                         [](const testing::TestParamInfo<ClosingInput>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(SaverE2E, SixMovesBetweenTwoTicksAreToleratedAndTheSeventhCloses) {
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  ASSERT_TRUE(saver.InFront());
+  saver.WaitUntil(kTick + 300);
+  MoveMouse(6);
+  Sleep(600);
+  ASSERT_LT(saver.SinceCreation(), 2 * kTick - 200) << "too slow to stay between two ticks";
+  EXPECT_TRUE(saver.Running());
+  MoveMouse(1);
+  ASSERT_TRUE(saver.EndsWithin(2000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+TEST(SaverE2E, TheTimerRefillsTheGraceSoSlowMovementNeverCloses) {
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  ASSERT_TRUE(saver.InFront());
+  saver.WaitUntil(kTick + 300);
+  // Six moves, then more than a tick's wait, three times over: 18 moves, never 7 between ticks.
+  for (int burst = 0; burst < 3; ++burst) {
+    if (burst > 0) Sleep(kTick + 200);
+    MoveMouse(6);
+    ASSERT_TRUE(saver.Running()) << "burst " << burst;
+  }
+  Sleep(300);
+  EXPECT_TRUE(saver.Running());
+}
+
+// Close requests with the desktop's password setting and the stand-in password library.
+TEST(SaverE2E, ARefusedPasswordKeepsTheRainGoingAndAnAcceptedOneCloses) {
+  DesktopPasswordSetting desktop;
+  desktop.SetInteger(1);
+  PasswordLibraryDouble library;
+  ASSERT_TRUE(library.Installed());
+  library.SetAnswer(false);
+
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  ASSERT_TRUE(saver.InFront());
+  Sleep(500);
+  SendKey(VK_SPACE);
+  for (int i = 0; i < 100 && library.Calls() == 0; ++i) Sleep(20);
+  EXPECT_EQ(library.Calls(), 1);
+  EXPECT_EQ(library.LastWindow(), saver.Window()) << "the saver's window owns the password dialog";
+  EXPECT_EQ(library.CursorCountInCall(), 0) << "the cursor is shown during the password call";
+  EXPECT_FALSE(saver.EndsWithin(700));
+
+  // The rain goes on: the screen keeps changing.
+  const Screenshot first = Screenshot::Take();
+  Sleep(400);
+  const Screenshot second = Screenshot::Take();
+  EXPECT_NE(first.pixels, second.pixels);
+
+  ASSERT_TRUE(saver.InFront());
+  SendKey(VK_SPACE);
+  for (int i = 0; i < 100 && library.Calls() < 2; ++i) Sleep(20);
+  EXPECT_EQ(library.Calls(), 2) << "the next key asks again";
+  EXPECT_FALSE(saver.EndsWithin(700));
+
+  library.SetAnswer(true);
+  ASSERT_TRUE(saver.InFront());
+  Click();
+  ASSERT_TRUE(saver.EndsWithin(3000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+  EXPECT_EQ(library.Calls(), 3);
+}
+
+struct NoPasswordCase {
+  const char* name;
+  enum { Missing, Zero, One } setting;
+  bool libraryInstalled;
+};
+
+void PrintTo(const NoPasswordCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SaverWithoutPassword : public testing::TestWithParam<NoPasswordCase> {};
+
+TEST_P(SaverWithoutPassword, ClosesAtOnceWithoutAsking) {
+  const NoPasswordCase& c = GetParam();
+  DesktopPasswordSetting desktop;
+  if (c.setting == NoPasswordCase::Missing) desktop.Remove();
+  if (c.setting == NoPasswordCase::Zero) desktop.SetInteger(0);
+  if (c.setting == NoPasswordCase::One) desktop.SetInteger(1);
+  std::unique_ptr<PasswordLibraryDouble> library;
+  if (c.libraryInstalled) {
+    library = std::make_unique<PasswordLibraryDouble>();
+    ASSERT_TRUE(library->Installed());
+    library->SetAnswer(false);
+  } else {
+    DeleteFileA(PasswordLibraryDouble::InstalledPath().c_str());
+  }
+
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  ASSERT_TRUE(saver.InFront());
+  Sleep(500);
+  SendKey(VK_SPACE);
+  ASSERT_TRUE(saver.EndsWithin(2000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+  if (library) {
+    EXPECT_EQ(library->Calls(), 0) << "no library is asked";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaverWithoutPassword,
+    testing::Values(NoPasswordCase{"SettingMissing", NoPasswordCase::Missing, true},
+                    NoPasswordCase{"SettingZero", NoPasswordCase::Zero, true},
+                    NoPasswordCase{"LibraryAbsent", NoPasswordCase::One, false}),
+    [](const testing::TestParamInfo<NoPasswordCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(SaverE2E, CloseFromOutsideEndsTheSaverAndScreenSaveCommandChangesNothing) {
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  Sleep(500);
+  DWORD_PTR result = 0;
+  ASSERT_TRUE(SendMessageTimeoutA(saver.Window(), WM_SYSCOMMAND, SC_SCREENSAVE, 0, SMTO_ABORTIFHUNG,
+                                  3000, &result));
+  EXPECT_EQ(result, 1u);
+  EXPECT_FALSE(saver.EndsWithin(800));
+  EXPECT_EQ(FindWindowTitled(kTitle), saver.Window()) << "no second saver window";
+  EXPECT_TRUE(IsWindowVisible(saver.Window()));
+
+  PostMessageA(saver.Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(saver.EndsWithin(2000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+}  // namespace
+}  // namespace drellow::test

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/saver_basics.h"
+#include "password_double.h"
+#include "platform/win32/engine_platform_win32.h"
+#include "win32_test_support.h"
+#include "windows/full_screen.h"
+
+namespace drellow {
+namespace {
+
+// The calling thread's cursor display count, left as it was.
+int CursorCount() {
+  const int shown = ShowCursor(TRUE);
+  ShowCursor(FALSE);
+  return shown - 1;
+}
+
+bool ScreenSaverRunning() {
+  BOOL running = FALSE;
+  SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+  return running != FALSE;
+}
+
+void SetScreenSaverRunning(bool running) {
+  UINT previous = 0;
+  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
+}
+
+// Counts its frames and draws nothing: the form's behaviour does not depend on what is drawn.
+class QuietEngine : public TSaverBasics {
+ public:
+  QuietEngine(DrawingSurface* canvas, const Rect& area, std::atomic<int>& frames)
+      : TSaverBasics(Win32EnginePlatform::Instance(), canvas, area), frames_(frames) {
+    FrameDelay = 5;
+  }
+  void DoFrame() override { ++frames_; }
+
+ private:
+  std::atomic<int>& frames_;
+};
+
+class FullScreenForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    Win32EnginePlatform::Instance();
+    // A fresh prefix has no password setting; make sure of it for the tests that need none.
+    desktop_.Remove();
+    baseline_ = CursorCount();
+    form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area) {
+      areas_.push_back(area);
+      canvases_.push_back(canvas);
+      engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
+      return engines_.back();
+    });
+  }
+
+  void TearDown() override {
+    if (!form_->Closed()) form_->Close();
+    // Every engine must have ended before its canvas goes with the form.
+    for (const EngineRef& engine : engines_) {
+      for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
+      EXPECT_TRUE(engine.WaitFinished(0));
+    }
+    form_.reset();
+    SetScreenSaverRunning(false);
+    EXPECT_EQ(CursorCount(), baseline_) << "the test left the cursor hidden or shown";
+  }
+
+  // Starts the engine as the first show does, but leaves the window unmapped: the handlers do not
+  // depend on it, and Wine takes seconds to unmap a full-screen window where no window manager
+  // runs.
+  void StartRunning() {
+    form_->FormShow();
+    test::PumpFor(30);
+    ASSERT_EQ(engines_.size(), 1u);
+    SetScreenSaverRunning(true);
+  }
+
+  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return SendMessageW(form_->Handle(), message, wParam, lParam);
+  }
+
+  bool EngineStopped() const { return !engines_.empty() && !form_->Engine; }
+  int CursorRelative() const { return CursorCount() - baseline_; }
+
+  test::DesktopPasswordSetting desktop_;
+  int baseline_ = 0;
+  std::unique_ptr<TfrmFullScreen> form_;
+  std::vector<EngineRef> engines_;
+  std::vector<Rect> areas_;
+  std::vector<DrawingSurface*> canvases_;
+  std::atomic<int> frames_{0};
+};
+
+TEST_F(FullScreenForm, IsABorderlessTopmostPopupOverTheScreenWithTheCursorHidden) {
+  const HWND window = form_->Handle();
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU | WS_CHILD));
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  EXPECT_FALSE(exStyle & (WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE));
+  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+  EXPECT_EQ(GetParent(window), nullptr);
+  EXPECT_TRUE(GetClassLongPtrW(window, GCL_STYLE) & CS_OWNDC);
+  RECT rect;
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
+  char title[64] = {};
+  GetWindowTextA(window, title, sizeof title);
+  EXPECT_STREQ(title, "Full Screen - Screen Saver Window ");
+
+  EXPECT_EQ(CursorRelative(), -1);
+  EXPECT_EQ(form_->GraceCount, 6);
+  EXPECT_FALSE(form_->Engine);
+  EXPECT_TRUE(engines_.empty()) << "no engine before the form is shown";
+  // Only a running engine gives the cursor back on close, and the saver always shows its form.
+  StartRunning();
+}
+
+TEST_F(FullScreenForm, TheFirstShowStartsOneEngineOnTheWholeScreenAndTakesTheFocus) {
+  form_->Show();
+  test::PumpFor(100);
+  ASSERT_EQ(engines_.size(), 1u);
+  EXPECT_TRUE(form_->Engine);
+  EXPECT_GT(frames_, 0) << "frames run in the form's message pumping";
+  EXPECT_EQ(areas_[0].Left, 0);
+  EXPECT_EQ(areas_[0].Top, 0);
+  EXPECT_EQ(areas_[0].Right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(areas_[0].Bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_NE(canvases_[0], nullptr);
+  EXPECT_EQ(GetFocus(), form_->Handle());
+  EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+
+  form_->Show();
+  form_->FormShow();
+  test::PumpFor(50);
+  EXPECT_EQ(engines_.size(), 1u) << "however often the form is shown, one engine";
+}
+
+TEST_F(FullScreenForm, NeitherEraseNorPaintDrawsAnything) {
+  form_->Show();
+  test::PumpFor(50);
+  HDC dc = GetDC(form_->Handle());
+  EXPECT_EQ(GetPixel(dc, 500, 400), RGB(0, 0, 0)) << "shown black, not in the class colour";
+  SetPixel(dc, 10, 10, RGB(0, 0, 0));
+  // The class brush is green: default erasing would show it.
+  EXPECT_EQ(Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)), 0);
+  EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 0, 0));
+
+  InvalidateRect(form_->Handle(), nullptr, TRUE);
+  UpdateWindow(form_->Handle());
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(form_->Handle(), &update, FALSE)) << "WM_PAINT validates";
+  EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 0, 0));
+  ReleaseDC(form_->Handle(), dc);
+}
+
+// Mouse activity between two timer ticks: moves and releases wear the grace down; at 0 the next
+// one requests the close.
+struct MouseCase {
+  const char* name;
+  std::vector<UINT> messages;
+  bool closes;
+  int graceLeft;  // when still open
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FullScreenMouse : public FullScreenForm, public testing::WithParamInterface<MouseCase> {};
+
+TEST_P(FullScreenMouse, GraceCountDecidesWhenMovementCloses) {
+  const MouseCase& c = GetParam();
+  StartRunning();
+  Send(WM_TIMER, TfrmFullScreen::Timer1Id);  // from a full grace, whatever came before
+  for (UINT message : c.messages) {
+    if (message == WM_TIMER) {
+      Send(WM_TIMER, TfrmFullScreen::Timer1Id);
+    } else {
+      Send(message, 0, MAKELPARAM(100, 100));
+    }
+  }
+  EXPECT_EQ(form_->Closed(), c.closes);
+  if (c.closes) {
+    EXPECT_TRUE(EngineStopped());
+    EXPECT_EQ(CursorRelative(), 0);
+  } else {
+    EXPECT_EQ(form_->GraceCount, c.graceLeft);
+    EXPECT_TRUE(form_->Engine);
+    EXPECT_EQ(CursorRelative(), -1);
+  }
+}
+
+constexpr UINT M = WM_MOUSEMOVE;
+constexpr UINT U = WM_LBUTTONUP;
+constexpr UINT T = WM_TIMER;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullScreenMouse,
+    testing::Values(
+        MouseCase{"OneMove", {M}, false, 5}, MouseCase{"SixMoves", {M, M, M, M, M, M}, false, 0},
+        MouseCase{"SevenMoves", {M, M, M, M, M, M, M}, true, 0},
+        MouseCase{"SixMovesThenARelease", {M, M, M, M, M, M, U}, true, 0},
+        MouseCase{
+            "ReleasesCountLikeMoves", {U, WM_RBUTTONUP, WM_MBUTTONUP, WM_XBUTTONUP, M}, false, 1},
+        MouseCase{"TheTimerRefillsWhateverTheCount",
+                  {M, M, M, M, M, M, T, M, M, M, M, M, M, T, M, M},
+                  false,
+                  4},
+        MouseCase{"ATickAtFullGraceChangesNothing", {T, M, T}, false, 6},
+        MouseCase{"SevenAfterARefill", {M, M, M, T, M, M, M, M, M, M, M}, true, 0}),
+    [](const testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
+
+// Every key press and button press requests the close at once, whatever the grace count; key
+// releases and characters do nothing.
+struct InputCase {
+  UINT message;
+  WPARAM wParam;
+  bool closes;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) {
+  *os << "message 0x" << std::hex << c.message;
+}
+
+class FullScreenInput : public FullScreenForm, public testing::WithParamInterface<InputCase> {};
+
+TEST_P(FullScreenInput, PressesCloseAtOnce) {
+  const InputCase& c = GetParam();
+  StartRunning();
+  Send(WM_MOUSEMOVE);
+  const LRESULT result = Send(c.message, c.wParam, MAKELPARAM(100, 100));
+  EXPECT_EQ(form_->Closed(), c.closes);
+  EXPECT_EQ(EngineStopped(), c.closes);
+  EXPECT_EQ(ScreenSaverRunning(), !c.closes);
+  EXPECT_EQ(CursorRelative(), c.closes ? 0 : -1);
+  // Handled here, not passed on: the default handling of a system key would enter menu mode.
+  if (c.message == WM_KEYDOWN || c.message == WM_SYSKEYDOWN) {
+    EXPECT_EQ(result, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullScreenInput,
+    testing::Values(InputCase{WM_KEYDOWN, VK_SPACE, true}, InputCase{WM_KEYDOWN, VK_SHIFT, true},
+                    InputCase{WM_SYSKEYDOWN, VK_MENU, true}, InputCase{WM_SYSKEYDOWN, VK_F10, true},
+                    InputCase{WM_LBUTTONDOWN, MK_LBUTTON, true},
+                    InputCase{WM_RBUTTONDOWN, MK_RBUTTON, true},
+                    InputCase{WM_MBUTTONDOWN, MK_MBUTTON, true},
+                    InputCase{WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), true},
+                    InputCase{WM_LBUTTONDBLCLK, MK_LBUTTON, true},
+                    InputCase{WM_RBUTTONDBLCLK, MK_RBUTTON, true},
+                    InputCase{WM_MBUTTONDBLCLK, MK_MBUTTON, true},
+                    InputCase{WM_XBUTTONDBLCLK, MAKEWPARAM(0, XBUTTON2), true},
+                    InputCase{WM_KEYUP, VK_SPACE, false}, InputCase{WM_SYSKEYUP, VK_MENU, false},
+                    InputCase{WM_CHAR, 'a', false}, InputCase{WM_SYSCHAR, 'a', false}));
+
+TEST_F(FullScreenForm, ScreenSaveCommandIsSwallowedAndOtherCommandsReachTheDefault) {
+  StartRunning();
+  EXPECT_EQ(Send(WM_SYSCOMMAND, SC_SCREENSAVE), 1);
+  // The whole command is compared: a neighbour reaches the default handling, which answers 0.
+  // (Not SC_SCREENSAVE + 1: Wine's default handling opens its About box for that one.)
+  EXPECT_EQ(Send(WM_SYSCOMMAND, SC_SCREENSAVE + 2), 0);
+  test::PumpFor(50);
+  EXPECT_FALSE(form_->Closed());
+  EXPECT_TRUE(form_->Engine);
+  EXPECT_TRUE(ScreenSaverRunning());
+  EXPECT_EQ(CursorRelative(), -1);
+  EXPECT_EQ(engines_.size(), 1u);
+
+  // The default handling of SC_CLOSE sends WM_CLOSE, which closes the form.
+  Send(WM_SYSCOMMAND, SC_CLOSE);
+  EXPECT_TRUE(form_->Closed());
+  EXPECT_TRUE(EngineStopped());
+  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_EQ(CursorRelative(), 0);
+}
+
+TEST_F(FullScreenForm, CloseFromOutsideStopsOnceAndALaterRequestOnlyClosesAgain) {
+  StartRunning();
+  const EngineRef engine = engines_[0];
+  Send(WM_CLOSE);
+  EXPECT_TRUE(form_->Closed());
+  EXPECT_TRUE(EngineStopped());
+  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_EQ(CursorRelative(), 0);
+  test::PumpFor(100);
+  EXPECT_TRUE(engine.WaitFinished(0)) << "the engine was told to stop";
+
+  // The engine is gone: a key press neither shows the cursor again nor touches the state.
+  SetScreenSaverRunning(true);
+  Send(WM_KEYDOWN, VK_SPACE);
+  Send(WM_CLOSE);
+  EXPECT_EQ(CursorRelative(), 0);
+  EXPECT_TRUE(ScreenSaverRunning());
+}
+
+// The password check on a close request, with the real registry and a stand-in library.
+struct PasswordCase {
+  const char* name;
+  enum Setting { Missing, Zero, One, Text } setting;
+  enum Library { Absent, Accepting, Refusing, NoEntry } library;
+  bool asks;
+  bool closes;
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FullScreenPassword : public FullScreenForm,
+                           public testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(FullScreenPassword, ClosesOrGoesOnWithTheCursorBalanced) {
+  const PasswordCase& c = GetParam();
+  std::unique_ptr<test::PasswordLibraryDouble> library;
+  if (c.library != PasswordCase::Absent) {
+    library = std::make_unique<test::PasswordLibraryDouble>(
+        c.library == PasswordCase::NoEntry ? test::PasswordLibraryDouble::Kind::NoEntry
+                                           : test::PasswordLibraryDouble::Kind::Verifier);
+    ASSERT_TRUE(library->Installed());
+    library->SetAnswer(c.library == PasswordCase::Accepting);
+  } else {
+    DeleteFileA(test::PasswordLibraryDouble::InstalledPath().c_str());
+  }
+  switch (c.setting) {
+    case PasswordCase::Missing:
+      desktop_.Remove();
+      break;
+    case PasswordCase::Zero:
+      desktop_.SetInteger(0);
+      break;
+    case PasswordCase::One:
+      desktop_.SetInteger(1);
+      break;
+    case PasswordCase::Text:
+      desktop_.SetText("0");
+      break;
+  }
+  StartRunning();
+  Send(WM_MOUSEMOVE);
+  Send(WM_MOUSEMOVE);
+  Send(WM_KEYDOWN, VK_SPACE);
+
+  EXPECT_EQ(form_->Closed(), c.closes);
+  if (library && c.library != PasswordCase::NoEntry) {
+    EXPECT_EQ(library->Calls(), c.asks ? 1 : 0) << "the library is asked only when required";
+    if (c.asks) {
+      EXPECT_EQ(library->LastWindow(), form_->Handle()) << "the form owns the password dialog";
+      EXPECT_EQ(library->CursorCountInCall(), baseline_) << "the cursor shows during the call";
+    }
+  }
+  // The library is freed whatever happened: it can be deleted at once.
+  if (library) {
+    EXPECT_TRUE(DeleteFileA(test::PasswordLibraryDouble::InstalledPath().c_str()));
+  }
+
+  if (c.closes) {
+    EXPECT_TRUE(EngineStopped());
+    EXPECT_FALSE(ScreenSaverRunning());
+    EXPECT_EQ(CursorRelative(), 0);
+  } else {
+    EXPECT_TRUE(form_->Engine);
+    EXPECT_TRUE(ScreenSaverRunning());
+    EXPECT_EQ(CursorRelative(), -1);
+    EXPECT_EQ(form_->GraceCount, 6) << "a refused password refills the grace";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullScreenPassword,
+    testing::Values(
+        PasswordCase{"NotSet", PasswordCase::Missing, PasswordCase::Refusing, false, true},
+        PasswordCase{"Zero", PasswordCase::Zero, PasswordCase::Refusing, false, true},
+        PasswordCase{"Accepted", PasswordCase::One, PasswordCase::Accepting, true, true},
+        PasswordCase{"Refused", PasswordCase::One, PasswordCase::Refusing, true, false},
+        PasswordCase{"NoLibrary", PasswordCase::One, PasswordCase::Absent, false, true},
+        PasswordCase{"NoEntry", PasswordCase::One, PasswordCase::NoEntry, false, true},
+        // A value that is not a 32-bit integer counts as set, even when its text says 0.
+        PasswordCase{"TextValueCountsAsSet", PasswordCase::Text, PasswordCase::Refusing, true,
+                     false}),
+    [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FullScreenForm, ARefusedPasswordIsAskedAgainOnTheNextKey) {
+  test::PasswordLibraryDouble library;
+  ASSERT_TRUE(library.Installed());
+  library.SetAnswer(false);
+  desktop_.SetInteger(1);
+  StartRunning();
+  Send(WM_SYSKEYDOWN, VK_MENU);
+  Send(WM_LBUTTONDOWN);
+  EXPECT_EQ(library.Calls(), 2);
+  EXPECT_FALSE(form_->Closed());
+  EXPECT_EQ(CursorRelative(), -1);
+
+  library.SetAnswer(true);
+  for (int i = 0; i < 7; ++i) Send(WM_MOUSEMOVE);
+  EXPECT_EQ(library.Calls(), 3) << "the seventh move requests the close";
+  EXPECT_TRUE(form_->Closed());
+  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_EQ(CursorRelative(), 0);
+}
+
+}  // namespace
+}  // namespace drellow
