@@ -2,9 +2,14 @@
 
 // What an engine ends with for each settings fixture on a 1024 x 768 screen: shared by the native
 // tests (in-memory store) and the Windows tests (the same files in the real registry).
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "engine/saver_thread.h"
 
 namespace drellow::test {
 
@@ -74,6 +79,32 @@ inline std::vector<EngineExpectation> EngineFixtureCases() {
              e.CustomActive = false, e.Charset = "", e.CustomText = "", e.FontName = "";
            }),
   };
+}
+
+// Checks an engine against an expectation; the grid follows the screen the engine saw.
+inline void ExpectEngine(const TSaverThread& e, const EngineExpectation& x, int screenWidth,
+                         int screenHeight) {
+  EXPECT_EQ(e.FrameDelay, x.FrameDelay);
+  EXPECT_EQ(e.CellSize, x.CellSize);
+  EXPECT_EQ(e.FontSize, x.FontSize);
+  EXPECT_EQ(e.MaxCol, std::min(160, screenWidth / x.CellSize));
+  EXPECT_EQ(e.MaxRow, std::min(128, screenHeight / x.CellSize));
+  EXPECT_EQ(e.ShockChance, x.ShockChance);
+  EXPECT_EQ(e.CustomActive, x.CustomActive);
+  EXPECT_EQ(e.Charset, x.Charset);
+  EXPECT_EQ(e.Mirror, x.Mirror);
+  EXPECT_EQ(e.Idle, x.Idle);
+  EXPECT_EQ(e.Priority(), x.Idle ? ThreadPriority::Idle : ThreadPriority::Normal);
+  EXPECT_EQ(e.FontBold, x.FontBold);
+  EXPECT_EQ(e.CustomText, x.CustomText);
+  EXPECT_EQ(e.FontName, x.FontName);
+  EXPECT_EQ(e.Tracers, x.Tracers);
+  EXPECT_EQ(e.Erasers, x.Erasers);
+  EXPECT_EQ(e.Density, x.Density);
+  EXPECT_EQ(e.Scrolling, x.Scrolling);
+  EXPECT_EQ(e.Shocks, x.Shocks);
+  EXPECT_EQ(e.CustomSubtle, x.CustomSubtle);
+  EXPECT_EQ(e.CustomOften, x.CustomOften);
 }
 
 }  // namespace drellow::test

@@ -8,30 +8,6 @@ namespace {
 
 using test::EngineRig;
 
-void ExpectEngine(const TSaverThread& e, const test::EngineExpectation& x) {
-  EXPECT_EQ(e.FrameDelay, x.FrameDelay);
-  EXPECT_EQ(e.CellSize, x.CellSize);
-  EXPECT_EQ(e.FontSize, x.FontSize);
-  EXPECT_EQ(e.MaxCol, x.MaxCol);
-  EXPECT_EQ(e.MaxRow, x.MaxRow);
-  EXPECT_EQ(e.ShockChance, x.ShockChance);
-  EXPECT_EQ(e.CustomActive, x.CustomActive);
-  EXPECT_EQ(e.Charset, x.Charset);
-  EXPECT_EQ(e.Mirror, x.Mirror);
-  EXPECT_EQ(e.Idle, x.Idle);
-  EXPECT_EQ(e.Priority(), x.Idle ? ThreadPriority::Idle : ThreadPriority::Normal);
-  EXPECT_EQ(e.FontBold, x.FontBold);
-  EXPECT_EQ(e.CustomText, x.CustomText);
-  EXPECT_EQ(e.FontName, x.FontName);
-  EXPECT_EQ(e.Tracers, x.Tracers);
-  EXPECT_EQ(e.Erasers, x.Erasers);
-  EXPECT_EQ(e.Density, x.Density);
-  EXPECT_EQ(e.Scrolling, x.Scrolling);
-  EXPECT_EQ(e.Shocks, x.Shocks);
-  EXPECT_EQ(e.CustomSubtle, x.CustomSubtle);
-  EXPECT_EQ(e.CustomOften, x.CustomOften);
-}
-
 class EngineFromFixture : public testing::TestWithParam<test::EngineExpectation> {};
 
 TEST_P(EngineFromFixture, EndsWithTheExpectedSettings) {
@@ -39,7 +15,10 @@ TEST_P(EngineFromFixture, EndsWithTheExpectedSettings) {
   EngineRig rig;
   ASSERT_TRUE(rig.registry.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/" + expected.fixture));
   TSaverThread& engine = rig.Build();
-  ExpectEngine(engine, expected);
+  test::ExpectEngine(engine, expected, 1024, 768);
+  // The table's grid is the one of a 1024 x 768 screen.
+  EXPECT_EQ(engine.MaxCol, expected.MaxCol);
+  EXPECT_EQ(engine.MaxRow, expected.MaxRow);
   // The glyph bitmap carries the font the settings chose, and both bitmaps are cell-sized.
   EXPECT_EQ(rig.Glyph().FontName(), expected.FontName);
   EXPECT_EQ(rig.Glyph().FontBold(), expected.FontBold);

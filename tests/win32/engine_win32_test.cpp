@@ -75,28 +75,7 @@ TEST_P(EngineFromRealRegistry, EndsWithTheSameSettingsAsNatively) {
   Win32RegistryKey store;
   GdiBitmap surface(64, 64);
   TSaverThread e(Win32EnginePlatform::Instance(), &surface, Rect{0, 0, 64, 64}, store);
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  EXPECT_EQ(e.FrameDelay, x.FrameDelay);
-  EXPECT_EQ(e.CellSize, x.CellSize);
-  EXPECT_EQ(e.FontSize, x.FontSize);
-  EXPECT_EQ(e.MaxCol, std::min(160, width / x.CellSize));
-  EXPECT_EQ(e.MaxRow, std::min(128, height / x.CellSize));
-  EXPECT_EQ(e.ShockChance, x.ShockChance);
-  EXPECT_EQ(e.CustomActive, x.CustomActive);
-  EXPECT_EQ(e.Charset, x.Charset);
-  EXPECT_EQ(e.Mirror, x.Mirror);
-  EXPECT_EQ(e.Idle, x.Idle);
-  EXPECT_EQ(e.FontBold, x.FontBold);
-  EXPECT_EQ(e.CustomText, x.CustomText);
-  EXPECT_EQ(e.FontName, x.FontName);
-  EXPECT_EQ(e.Tracers, x.Tracers);
-  EXPECT_EQ(e.Erasers, x.Erasers);
-  EXPECT_EQ(e.Density, x.Density);
-  EXPECT_EQ(e.Scrolling, x.Scrolling);
-  EXPECT_EQ(e.Shocks, x.Shocks);
-  EXPECT_EQ(e.CustomSubtle, x.CustomSubtle);
-  EXPECT_EQ(e.CustomOften, x.CustomOften);
+  test::ExpectEngine(e, x, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EngineFromRealRegistry,
