@@ -98,6 +98,7 @@ TfrmFullScreen::~TfrmFullScreen() {
   // The saver's own form is never destroyed; a test destroys one only after its engine ended.
   Engine.Terminate();
   KillTimer(window_, Timer1Id);
+  canvas_.reset();
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
 }

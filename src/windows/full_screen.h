@@ -38,7 +38,6 @@ class TfrmFullScreen {
   HWND Handle() const { return window_; }
   // Makes the window visible and active, then FormShow.
   void Show();
-  void Hide() { ShowWindow(window_, SW_HIDE); }
   // The framework's close: FormClose, then the end of the message loop.
   void Close();
   bool Closed() const { return closed_; }

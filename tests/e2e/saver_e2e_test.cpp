@@ -234,19 +234,6 @@ TEST(SaverE2E, RainCoversTheWholeScreenWithinTwoSeconds) {
 
   Saver saver;
   ASSERT_NE(saver.Window(), nullptr);
-  const HWND window = saver.Window();
-  const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
-  EXPECT_TRUE(style & WS_POPUP);
-  EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU));
-  EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
-  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
-  RECT rect = {};
-  GetWindowRect(window, &rect);
-  EXPECT_EQ(rect.left, 0);
-  EXPECT_EQ(rect.top, 0);
-  EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
-  EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
-
   // Keep the backdrop's window answering while the saver runs over it.
   PumpFor(1800 - saver.SinceCreation());
   const Screenshot shot = Screenshot::Take();
@@ -261,6 +248,21 @@ TEST(SaverE2E, RainCoversTheWholeScreenWithinTwoSeconds) {
   EXPECT_GE(census.greenBands.size(), 12u) << "in many columns";
   EXPECT_LT(census.greenLeft, shot.width / 4);
   EXPECT_GT(census.greenRight, shot.width * 3 / 4) << "spread over the whole width";
+
+  // The window as it stands once shown (it is created with design bounds first).
+  const HWND window = saver.Window();
+  const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU));
+  EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
+
   EXPECT_TRUE(saver.Running());
 }
 
