@@ -52,6 +52,13 @@ struct FrameCase {
   }
 };
 
+// Counts cell paints, for paints per frame.
+class PaintCounter : public EngineObserver {
+ public:
+  void OnPaint(int, int, std::uint8_t, std::uint8_t) override { ++paints; }
+  long long paints = 0;
+};
+
 inline FrameCase DefaultCase() { return {"default 1920x1080", 1920, 1080, false}; }
 inline FrameCase WorstCase() { return {"worst case 1920x1080", 1920, 1080, true}; }
 

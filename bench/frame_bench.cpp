@@ -11,12 +11,6 @@ namespace {
 
 using namespace drellow;
 
-class PaintCounter : public EngineObserver {
- public:
-  void OnPaint(int, int, std::uint8_t, std::uint8_t) override { ++paints; }
-  long long paints = 0;
-};
-
 void RunFrames(benchmark::State& state, const bench::FrameCase& c) {
   MemoryRegistry registry;
   c.Store(registry);
@@ -24,7 +18,7 @@ void RunFrames(benchmark::State& state, const bench::FrameCase& c) {
   RunMode = ModeSaver;
   ManualPlatform platform(c.width, c.height);
   NullBitmap surface(c.width, c.height);
-  PaintCounter counter;
+  bench::PaintCounter counter;
   TSaverThread engine(platform, &surface, Rect{0, 0, c.width, c.height}, key, &counter);
   // Past the first frame's clear and into a steady state of drops and shocks.
   for (int i = 0; i < 500; ++i) engine.DoFrame();

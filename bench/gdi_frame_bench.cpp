@@ -14,12 +14,6 @@ namespace {
 
 using namespace drellow;
 
-class PaintCounter : public EngineObserver {
- public:
-  void OnPaint(int, int, std::uint8_t, std::uint8_t) override { ++paints; }
-  long long paints = 0;
-};
-
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
@@ -33,7 +27,7 @@ void Measure(HWND window, HDC dc, const bench::FrameCase& c, int frames) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   GdiCanvas canvas(dc, width, height);
-  PaintCounter counter;
+  bench::PaintCounter counter;
   TSaverThread engine(Win32EnginePlatform::Instance(), &canvas, Rect{0, 0, width, height}, key,
                       &counter);
   MSG message;

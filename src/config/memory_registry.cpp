@@ -1,6 +1,7 @@
 #include "config/memory_registry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -76,19 +77,9 @@ bool StartsWithFolded(std::string_view text, std::string_view prefix) {
 std::optional<std::uint32_t> ParseHex(std::string_view digits, std::size_t maxDigits) {
   if (digits.empty() || digits.size() > maxDigits) return std::nullopt;
   std::uint32_t value = 0;
-  for (char c : digits) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value * 16 + static_cast<std::uint32_t>(digit);
-  }
+  const char* last = digits.data() + digits.size();
+  const auto [end, error] = std::from_chars(digits.data(), last, value, 16);
+  if (error != std::errc() || end != last) return std::nullopt;
   return value;
 }
 

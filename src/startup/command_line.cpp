@@ -1,5 +1,7 @@
 #include "startup/command_line.h"
 
+#include <charconv>
+
 namespace drellow {
 
 std::int32_t RunMode = 0;
@@ -41,25 +43,12 @@ bool StrToInt32(const std::string& text, std::int32_t& value) {
   while (i < text.size() && text[i] == ' ') ++i;
   if (i >= text.size()) return false;
   if (text[i] == '$') {
-    ++i;
-    if (i >= text.size()) return false;
-    std::uint64_t v = 0;
-    for (; i < text.size(); ++i) {
-      const char c = text[i];
-      int digit;
-      if (c >= '0' && c <= '9') {
-        digit = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        digit = c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        digit = c - 'A' + 10;
-      } else {
-        return false;
-      }
-      v = v * 16 + static_cast<std::uint64_t>(digit);
-      if (v > 0xFFFFFFFFull) return false;
-    }
-    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    const char* first = text.data() + i + 1;
+    const char* last = text.data() + text.size();
+    std::uint32_t v = 0;
+    const auto [end, error] = std::from_chars(first, last, v, 16);
+    if (first == last || error != std::errc() || end != last) return false;
+    value = static_cast<std::int32_t>(v);
     return true;
   }
   bool negative = false;
