@@ -15,13 +15,14 @@
 #include "config/config_form.h"
 #include "config/dialog_store.h"
 #include "platform/win32/registry_key_win32.h"
+#include "platform/win32/window.h"
 #include "startup/command_line.h"
 
 namespace drellow {
 
 namespace {
 
-constexpr char kClassName[] = "TfrmConfig";
+constexpr wchar_t kClassName[] = L"TfrmConfig";
 constexpr int kFirstControlId = 1000;
 constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 // The font list drops down this many entries.
@@ -46,31 +47,27 @@ class ScreenDc {
   HDC dc_;
 };
 
-// The dialog's window class, registered for the dialog's lifetime. Dialog extra bytes let the
-// window use the system's dialog procedure: default button, Enter and Esc, focus keeping.
-class DialogClass {
- public:
-  explicit DialogClass(WNDPROC procedure) {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.cbWndExtra = DLGWINDOWEXTRA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hIcon = LoadIconA(windowClass.hInstance, "MAINICON");
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kClassName;
-    registered_ = RegisterClassExA(&windowClass) != 0;
-  }
-  ~DialogClass() {
-    if (registered_) UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
-  }
-  DialogClass(const DialogClass&) = delete;
-  DialogClass& operator=(const DialogClass&) = delete;
+// The dialog's window class. Dialog extra bytes let the window use the system's dialog
+// procedure: default button, Enter and Esc, focus keeping.
+WNDCLASSEXW DialogClass() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbWndExtra = DLGWINDOWEXTRA;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hIcon = LoadIconW(windowClass.hInstance, L"MAINICON");
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  return windowClass;
+}
 
- private:
-  bool registered_ = false;
-};
+// The dialog's texts are ANSI; its window takes them as the system would convert them.
+std::wstring Widened(std::string_view text) {
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
 
 int CALLBACK AddFontFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM list) {
   const char* face = font->lfFaceName;
@@ -91,14 +88,11 @@ std::string WindowTextOf(HWND window) {
   return text;
 }
 
-class TfrmConfig : public ConfigView {
+class TfrmConfig : public ConfigView, public Window {
  public:
-  TfrmConfig() : windowClass_(WindowProc) {}
-  ~TfrmConfig() override {
-    if (window_) DestroyWindow(window_);
-  }
-  TfrmConfig(const TfrmConfig&) = delete;
-  TfrmConfig& operator=(const TfrmConfig&) = delete;
+  TfrmConfig() : windowClass_(DialogClass(), DefaultProcedure::Dialog) {}
+  // While the form still handles the window's messages, and before the window's class goes.
+  ~TfrmConfig() override { Destroy(); }
 
   // Creates the dialog, shows it and runs the message loop until it has closed.
   void Run();
@@ -151,10 +145,9 @@ class TfrmConfig : public ConfigView {
  private:
   using Handler = void (TfrmConfig::*)();
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR id, DWORD_PTR form);
-  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void CreateParams(DWORD& style, DWORD& exStyle, HWND& owner);
   void CreateControls(std::string_view parentName, HWND parent);
@@ -184,8 +177,8 @@ class TfrmConfig : public ConfigView {
   void GroupBoxCustomClick();
   void UpdateCustomControls() { drellow::UpdateCustomControls(*this); }
 
-  DialogClass windowClass_;
-  HWND window_ = nullptr;
+  // Registered for the dialog's lifetime.
+  WindowClass windowClass_;
   int dpi_ = 96;
   FontHandle font_;
   std::map<std::string_view, HWND, std::less<>> controls_;
@@ -217,22 +210,22 @@ void TfrmConfig::Run() {
   const int height = frame.bottom - frame.top;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  CreateWindowExA(exStyle, kClassName, std::string(ConfigForm.caption).c_str(), style, left, top,
-                  width, height, owner, nullptr, GetModuleHandleA(nullptr), this);
-  if (!window_) {
+  Create(exStyle, kClassName, Widened(ConfigForm.caption).c_str(), style, left, top, width, height,
+         owner);
+  if (!Handle()) {
     FormClose();
     return;
   }
-  CreateControls("", window_);
+  CreateControls("", Handle());
   FormCreate();
 
-  ShowWindow(window_, SW_SHOWNORMAL);
-  UpdateWindow(window_);
-  if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);
+  ShowWindow(Handle(), SW_SHOWNORMAL);
+  UpdateWindow(Handle());
+  if (HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE)) SetFocus(first);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (window_ && IsDialogMessageA(window_, &message)) continue;
+    if (Handle() && IsDialogMessageA(Handle(), &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -405,7 +398,7 @@ void TfrmConfig::butOKClick() {
   }
   if (failed) {
     const std::string text = "Failed to set data for '" + *failed + "'";
-    MessageBoxA(window_, text.c_str(), "Drellow", MB_OK | MB_ICONERROR);
+    MessageBoxA(Handle(), text.c_str(), "Drellow", MB_OK | MB_ICONERROR);
   }
   Close();
 }
@@ -428,26 +421,10 @@ void TfrmConfig::GroupBoxCustomClick() {
 // Every way of closing ends here: the owner is usable again before the dialog goes, so it is the
 // window that comes to the front.
 void TfrmConfig::Close() {
-  if (closed_ || !window_) return;
+  if (closed_ || !Handle()) return;
   closed_ = true;
   FormClose();
-  DestroyWindow(window_);
-}
-
-LRESULT CALLBACK TfrmConfig::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* form = reinterpret_cast<TfrmConfig*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    form = static_cast<TfrmConfig*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    form->window_ = window;
-  }
-  if (!form) return DefDlgProcA(window, message, wParam, lParam);
-  const LRESULT result = form->Message(message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    form->window_ = nullptr;
-  }
-  return result;
+  Destroy();
 }
 
 LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -457,7 +434,7 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       const int id = LOWORD(wParam);
       // Enter and Esc arrive as IDOK and IDCANCEL, with or without the button's handle.
       HWND control = reinterpret_cast<HWND>(lParam);
-      if (id == IDOK || id == IDCANCEL) control = GetDlgItem(window_, id);
+      if (id == IDOK || id == IDCANCEL) control = GetDlgItem(Handle(), id);
       if (const ControlSpec* entry = SpecOf(control)) Fire(entry->event);
       return 0;
     }
@@ -489,7 +466,7 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefDlgProcA(window_, message, wParam, lParam);
+  return Default(message, wParam, lParam);
 }
 
 // Group boxes hold controls; what those controls tell their parent goes on to the dialog. The
@@ -509,7 +486,7 @@ LRESULT CALLBACK TfrmConfig::ContainerProc(HWND window, UINT message, WPARAM wPa
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSCROLLBAR:
-      if (form->window_) return SendMessageA(form->window_, message, wParam, lParam);
+      if (form->Handle()) return SendMessageA(form->Handle(), message, wParam, lParam);
       break;
     case WM_NCHITTEST:
       if (clickable) return HTCLIENT;

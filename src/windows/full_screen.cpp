@@ -61,19 +61,17 @@ HBRUSH FormBrush() {
 
 }  // namespace
 
-void TfrmFullScreen::RegisterWindowClass() {
+void TfrmFullScreen::RegisterFormClass() {
   static const bool registered = [] {
     WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
     // CS_OWNDC: one device context for the window's whole life, which the engine's canvas keeps.
     windowClass.style = CS_OWNDC | CS_DBLCLKS;
-    windowClass.lpfnWndProc = TfrmFullScreen::Route;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = FormBrush();
     windowClass.lpszClassName = kClassName;
-    return RegisterClassExW(&windowClass) != 0;
+    return RegisterWindowClass(windowClass, DefaultProcedure::Plain);
   }();
   (void)registered;
 }
@@ -85,31 +83,29 @@ EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& ar
 }
 
 TfrmFullScreen::TfrmFullScreen(EngineStarter startEngine) : startEngine_(std::move(startEngine)) {
-  RegisterWindowClass();
+  RegisterFormClass();
   // The design-time bounds; FormCreate replaces them.
-  window_ = CreateWindowExW(WS_EX_TOPMOST, kClassName, kCaption,
-                            WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 640, 480, nullptr,
-                            nullptr, GetModuleHandleW(nullptr), this);
-  SetTimer(window_, Timer1Id, Timer1Interval, nullptr);
+  Create(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+         640, 480, nullptr);
+  timer1_.emplace(Handle(), Timer1Id, Timer1Interval);
   FormCreate();
 }
 
 TfrmFullScreen::~TfrmFullScreen() {
   // The saver's own form is never destroyed; a test destroys one only after its engine ended.
   Engine.Terminate();
-  KillTimer(window_, Timer1Id);
+  timer1_.reset();
   canvas_.reset();
-  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-  DestroyWindow(window_);
+  // The window goes last, with the base.
 }
 
 void TfrmFullScreen::FormCreate() {
   width_ = GetSystemMetrics(SM_CXSCREEN);
   height_ = GetSystemMetrics(SM_CYSCREEN);
-  SetWindowPos(window_, nullptr, 0, 0, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, 0, 0, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
   GraceCount = FullGrace;
   ShowCursor(FALSE);
-  dc_ = GetDC(window_);
+  dc_ = GetDC(Handle());
   canvas_ = std::make_unique<GdiCanvas>(dc_, width_, height_);
   canvas_->SetBrushStyle(BrushStyle::Solid);
   canvas_->SetBrushColor(0x000000);
@@ -117,14 +113,14 @@ void TfrmFullScreen::FormCreate() {
 }
 
 void TfrmFullScreen::Show() {
-  ShowWindow(window_, SW_SHOW);
+  ShowWindow(Handle(), SW_SHOW);
   FormShow();
 }
 
 void TfrmFullScreen::FormShow() {
   if (Engine) return;
   Engine = startEngine_(canvas_.get(), Rect{0, 0, width_, height_});
-  SetFocus(window_);
+  SetFocus(Handle());
 }
 
 void TfrmFullScreen::MouseActivity() {
@@ -146,7 +142,7 @@ void TfrmFullScreen::RequestClose() {
     const SystemLibrary library("PASSWORD.CPL");
     const auto verify = library.Entry<VerifyScreenSavePwdProc>("VerifyScreenSavePwd");
     // A library that cannot be used lets the saver close, as if there were no password.
-    if (verify == nullptr || verify(window_)) CloseSaver();
+    if (verify == nullptr || verify(Handle())) CloseSaver();
   }
   GraceCount = FullGrace;
   ShowCursor(FALSE);
@@ -175,20 +171,7 @@ void TfrmFullScreen::Close() {
   closed_ = true;
 }
 
-LRESULT CALLBACK TfrmFullScreen::Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* form = reinterpret_cast<TfrmFullScreen*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  // Messages of creation come before the form knows its window.
-  if (form == nullptr || form->window_ == nullptr) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  return form->WindowProc(message, wParam, lParam);
-}
-
-LRESULT TfrmFullScreen::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SYSCOMMAND:
       // The whole command is compared: only SC_SCREENSAVE itself is swallowed, so no second
@@ -203,9 +186,9 @@ LRESULT TfrmFullScreen::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
-      BeginPaint(window_, &paint);
+      BeginPaint(Handle(), &paint);
       FormPaint();
-      EndPaint(window_, &paint);
+      EndPaint(Handle(), &paint);
       return 0;
     }
     case WM_LBUTTONDOWN:
@@ -243,7 +226,7 @@ LRESULT TfrmFullScreen::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return Default(message, wParam, lParam);
 }
 
 void RunFullScreen() {

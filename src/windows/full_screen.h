@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/saver_basics.h"
 #include "platform/drawing_surface.h"
 #include "platform/win32/gdi_canvas.h"
+#include "platform/win32/window.h"
 
 namespace drellow {
 
@@ -18,7 +20,7 @@ void RunFullScreen();
 // with the cursor hidden. It lends its canvas to one rain engine and ends the saver on a key, a
 // button or lasting mouse movement, asking for the screen-saver password first when the desktop
 // settings require one.
-class TfrmFullScreen {
+class TfrmFullScreen : public Window {
  public:
   static constexpr int FullGrace = 6;
   static constexpr UINT_PTR Timer1Id = 1;
@@ -31,11 +33,8 @@ class TfrmFullScreen {
 
   // Creates the window (hidden) and runs FormCreate.
   explicit TfrmFullScreen(EngineStarter startEngine = StartRainEngine);
-  ~TfrmFullScreen();
-  TfrmFullScreen(const TfrmFullScreen&) = delete;
-  TfrmFullScreen& operator=(const TfrmFullScreen&) = delete;
+  ~TfrmFullScreen() override;
 
-  HWND Handle() const { return window_; }
   // Makes the window visible and active, then FormShow.
   void Show();
   // The framework's close: FormClose, then the end of the message loop.
@@ -62,13 +61,12 @@ class TfrmFullScreen {
   std::int32_t GraceCount = FullGrace;
 
  private:
-  static void RegisterWindowClass();
-  static LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  static void RegisterFormClass();
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
   void StopEngine();
 
   EngineStarter startEngine_;
-  HWND window_ = nullptr;
+  std::optional<Timer> timer1_;
   // The class has CS_OWNDC: this DC is the window's own for its whole life and is never released.
   HDC dc_ = nullptr;
   std::unique_ptr<GdiCanvas> canvas_;
