@@ -104,6 +104,8 @@ HWND StartPreview(const Host& host, test::ChildProcess& saver) {
   HWND child = WaitForChild(host.Handle(), 2000);
   EXPECT_NE(child, nullptr) << "no preview window within 2 s";
   if (child == nullptr) return nullptr;
+  // CreateWindowEx shows a WS_VISIBLE window only as its last step; look once it is done.
+  while (!IsWindowVisible(child) && GetTickCount() - start < 2000) test::PumpFor(10);
   EXPECT_LE(GetTickCount() - start, 2000u);
 
   DWORD owner = 0;
