@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
   RunMode = preview ? ModePreview : ModeSaver;
   ManualPlatform platform(static_cast<int>(width), static_cast<int>(height));
-  platform.millisecondsOfDay_ = static_cast<std::uint32_t>(seed);
+  platform.SeedTime = static_cast<std::uint32_t>(seed);
   NullBitmap surface(static_cast<int>(width), static_cast<int>(height));
   TracePrinter trace(stdout);
   const Rect area{0, 0, static_cast<int>(width), static_cast<int>(height)};

@@ -57,8 +57,6 @@ class TSaverBasics {
     return engine->Start();
   }
 
-  void Terminate() { state_->Terminated = true; }
-  bool Terminated() const { return state_->Terminated; }
   void SetPriority(ThreadPriority priority) { priority_ = priority; }
   ThreadPriority Priority() const { return priority_; }
 

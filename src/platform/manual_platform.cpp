@@ -37,7 +37,6 @@ bool ManualPlatform::RunOnMainThread(const std::function<void()>& call) {
 
 int ManualPlatform::Pump(int milliseconds) {
   std::unique_lock guard(lock_);
-  pumpThread_ = std::this_thread::get_id();
   changed_.wait_for(guard, std::chrono::milliseconds(milliseconds),
                     [&] { return !queue_.empty(); });
   int ran = 0;

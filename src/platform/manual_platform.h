@@ -5,7 +5,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/engine_platform.h"
@@ -23,7 +22,7 @@ class ManualPlatform : public EnginePlatform {
   int PixelsPerInch() override { return pixelsPerInch_; }
   std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override;
   void SetCurrentThreadPriority(ThreadPriority priority) override;
-  std::uint32_t MillisecondsOfDay() override { return millisecondsOfDay_; }
+  std::uint32_t MillisecondsOfDay() override { return SeedTime; }
   bool RunOnMainThread(const std::function<void()>& call) override;
   void Fatal(const std::string& message) override;
 
@@ -33,10 +32,10 @@ class ManualPlatform : public EnginePlatform {
   void StopServing();
 
   std::function<std::unique_ptr<Bitmap>(int, int)> BitmapFactory;
-  std::uint32_t millisecondsOfDay_ = 0;
+  // What seeding takes instead of the time of day.
+  std::uint32_t SeedTime = 0;
 
   // Observations.
-  std::thread::id PumpThread() const { return pumpThread_; }
   std::vector<ThreadPriority> Priorities() const;
   std::vector<std::string> Failures() const;
 
@@ -54,7 +53,6 @@ class ManualPlatform : public EnginePlatform {
   std::condition_variable changed_;
   std::deque<Pending*> queue_;
   bool serving_ = true;
-  std::thread::id pumpThread_;
   std::vector<ThreadPriority> priorities_;
   std::vector<std::string> failures_;
 };

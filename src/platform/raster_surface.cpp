@@ -24,8 +24,6 @@ bool RasterSurface::GlyphPixel(unsigned char glyph, int points, int x, int y) {
 }
 
 void RasterSurface::FillRect(const Rect& rect) {
-  ++fills_;
-  lastFill_ = rect;
   if (brushStyle_ != BrushStyle::Solid) return;
   for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, height_); ++y) {
     for (int x = std::max(rect.Left, 0); x < std::min(rect.Right, width_); ++x) {

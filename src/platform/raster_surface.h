@@ -40,10 +40,7 @@ class RasterSurface : public Bitmap {
   const std::string& FontName() const { return fontName_; }
   bool FontBold() const { return fontBold_; }
   int FontSize() const { return fontPoints_; }
-  Color BrushColor() const { return brushColor_; }
   PenStyle Pen() const { return penStyle_; }
-  int FillCount() const { return fills_; }
-  Rect LastFill() const { return lastFill_; }
 
  private:
   int width_;
@@ -56,8 +53,6 @@ class RasterSurface : public Bitmap {
   int fontPoints_ = 8;
   bool fontBold_ = false;
   Color fontColor_ = 0;
-  int fills_ = 0;
-  Rect lastFill_{};
 };
 
 }  // namespace drellow

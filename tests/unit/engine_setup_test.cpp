@@ -139,7 +139,7 @@ TEST(EngineSetup, ResetDuringReadingHappensBeforeTheBitmapsAndBeforeSeeding) {
     }
   } probe;
   probe.rig = &rig;
-  rig.platform.millisecondsOfDay_ = 4242;
+  rig.platform.SeedTime = 4242;
   rig.Build(&probe);
   EXPECT_EQ(probe.seen, (std::vector<std::string>{"reading", "after"}));
   EXPECT_EQ(RandSeed, 4242u) << "seeding comes last";
