@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   }
 
   MemoryRegistry registry;
-  if (!regFile.empty() && !registry.LoadRegFile(regFile)) return Usage("cannot read the .reg file");
+  if (!regFile.empty() && !registry.LoadRegFile(regFile)) {
+    return Usage((regFile + ": " + registry.LoadError()).c_str());
+  }
   MemoryRegistryKey store(registry);
 
   RunMode = preview ? ModePreview : ModeSaver;

@@ -35,16 +35,27 @@ std::string Fold(std::string_view text) {
   return folded;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return Fold(a) == Fold(b);
+// Why a key path cannot be used, or null: components separated by single backslashes, none
+// longer than Windows allows and no deeper than a registry tree can be. One trailing backslash is
+// tolerated; the empty path is the root.
+const char* PathProblem(std::string_view path) {
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  if (path.empty()) return nullptr;
+  std::size_t depth = 0;
+  for (std::size_t start = 0;; ++depth) {
+    const std::size_t end = path.find('\\', start);
+    const std::size_t length = (end == std::string_view::npos ? path.size() : end) - start;
+    if (length == 0) return "empty key name";
+    if (length > MemoryRegistry::MaxKeyNameLength) return "key name longer than 255 characters";
+    if (depth + 1 > MemoryRegistry::MaxKeyDepth) return "key path deeper than 512 levels";
+    if (end == std::string_view::npos) return nullptr;
+    start = end + 1;
+  }
 }
 
-// A usable key path: components separated by single backslashes; one trailing backslash is
-// tolerated. The empty path is the root.
 std::optional<std::string> CleanPath(std::string_view path) {
+  if (PathProblem(path) != nullptr) return std::nullopt;
   if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-  if (path.empty()) return std::string();
-  if (path.front() == '\\' || path.find("\\\\") != std::string_view::npos) return std::nullopt;
   return std::string(path);
 }
 
@@ -150,15 +161,25 @@ class RegParser {
   }
 
   std::optional<std::vector<RegOperation>> Parse() {
-    if (!ParseHeader()) return std::nullopt;
+    if (!ParseHeader()) {
+      error_ = "no REGEDIT4 or \"Windows Registry Editor Version 5.00\" header";
+      return std::nullopt;
+    }
     for (; next_ < lines_.size(); ++next_) {
       const std::string_view line = Trim(lines_[next_]);
       if (line.empty() || line.front() == ';') continue;
+      const std::size_t number = next_ + 1;
       const bool ok = line.front() == '[' ? ParseSection(line) : ParseValue(line);
-      if (!ok) return std::nullopt;
+      if (!ok) {
+        error_ = "line " + std::to_string(number) + ": " + (problem_ ? problem_ : "cannot be read");
+        return std::nullopt;
+      }
     }
-    return operations_;
+    return std::move(operations_);
   }
+
+  // Why Parse failed, naming the line.
+  const std::string& Error() const { return error_; }
 
  private:
   bool ParseHeader() {
@@ -191,8 +212,10 @@ class RegParser {
       sectionOpen_ = true;  // another hive: its values are read and dropped
       return true;
     }
-    const auto path =
-        CleanPath(slash == std::string_view::npos ? std::string_view() : line.substr(slash + 1));
+    const std::string_view under =
+        slash == std::string_view::npos ? std::string_view() : line.substr(slash + 1);
+    problem_ = PathProblem(under);
+    const auto path = CleanPath(under);
     if (!path) return false;
     sectionOpen_ = true;
     key_ = *path;
@@ -279,6 +302,8 @@ class RegParser {
   bool inCurrentUser_ = false;
   std::string key_;
   std::vector<RegOperation> operations_;
+  const char* problem_ = nullptr;
+  std::string error_;
 };
 
 }  // namespace
@@ -286,18 +311,23 @@ class RegParser {
 // MemoryRegistry
 
 MemoryRegistry::MemoryRegistry() {
-  keys_[""] = Key{};
+  keys_.emplace("", Key{});
 }
 
 bool MemoryRegistry::LoadRegFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  if (!file) {
+    loadError_ = "cannot open " + path;
+    return false;
+  }
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   return LoadRegText(text);
 }
 
 bool MemoryRegistry::LoadRegText(const std::string& text) {
-  const auto operations = RegParser(text).Parse();
+  RegParser parser(text);
+  const auto operations = parser.Parse();
+  loadError_ = parser.Error();
   if (!operations) return false;
   for (const RegOperation& operation : *operations) {
     switch (operation.kind) {
@@ -333,61 +363,68 @@ bool MemoryRegistry::KeyExists(const std::string& path) const {
   return FindKey(path) != nullptr;
 }
 
-void MemoryRegistry::CreateKey(const std::string& path) {
+MemoryRegistry::Key* MemoryRegistry::MakeKey(const std::string& path) {
   const auto clean = CleanPath(path);
-  if (!clean) return;
+  if (!clean) return nullptr;
+  // Folded once; each parent is a prefix of it, looked up without a copy.
+  const std::string folded = Fold(*clean);
+  Key* key = nullptr;
   for (std::size_t end = 0; end != std::string::npos;) {
-    end = clean->find('\\', end + 1);
-    const std::string prefix = clean->substr(0, end);
-    Key& key = keys_[Fold(prefix)];
-    if (key.path.empty()) key.path = prefix;
+    end = folded.find('\\', end + 1);
+    const std::string_view prefix = std::string_view(folded).substr(0, end);
+    auto found = keys_.find(prefix);
+    if (found == keys_.end()) {
+      found = keys_.emplace(std::string(prefix), Key{clean->substr(0, prefix.size()), {}, 0}).first;
+    }
+    key = &found->second;
   }
+  return key;
+}
+
+void MemoryRegistry::CreateKey(const std::string& path) {
+  MakeKey(path);
 }
 
 void MemoryRegistry::DeleteKey(const std::string& path) {
   const auto clean = CleanPath(path);
   if (!clean || clean->empty()) return;
   const std::string folded = Fold(*clean);
-  std::erase_if(keys_, [&](const auto& entry) {
-    return entry.first == folded || entry.first.starts_with(folded + "\\");
-  });
+  keys_.erase(folded);
+  // The subkeys are exactly the paths that start with "folded\\": one range in the sorted map.
+  keys_.erase(keys_.lower_bound(folded + '\\'), keys_.lower_bound(folded + char('\\' + 1)));
 }
 
 std::optional<RegistryValue> MemoryRegistry::Find(const std::string& key,
                                                   const std::string& name) const {
   const Key* found = FindKey(key);
   if (!found) return std::nullopt;
-  for (const auto& [valueName, value] : found->values) {
-    if (SameName(valueName, name)) return value;
-  }
-  return std::nullopt;
+  const auto value = found->values.find(Fold(name));
+  if (value == found->values.end()) return std::nullopt;
+  return value->second.value;
 }
 
 void MemoryRegistry::SetValue(const std::string& key, const std::string& name,
                               RegistryValue value) {
-  CreateKey(key);
   Key* found = FindKey(key);
+  if (!found) found = MakeKey(key);
   if (!found) return;
-  for (auto& [valueName, existing] : found->values) {
-    if (SameName(valueName, name)) {
-      existing = std::move(value);
-      return;
-    }
-  }
-  found->values.emplace_back(name, std::move(value));
+  const auto [entry, added] = found->values.try_emplace(Fold(name));
+  if (added) entry->second = NamedValue{found->nextOrder++, name, {}};
+  entry->second.value = std::move(value);
 }
 
 void MemoryRegistry::DeleteValue(const std::string& key, const std::string& name) {
-  if (Key* found = FindKey(key)) {
-    std::erase_if(found->values, [&](const auto& entry) { return SameName(entry.first, name); });
-  }
+  if (Key* found = FindKey(key)) found->values.erase(Fold(name));
 }
 
 std::vector<std::string> MemoryRegistry::ValueNames(const std::string& key) const {
-  std::vector<std::string> names;
+  std::vector<const NamedValue*> values;
   if (const Key* found = FindKey(key)) {
-    for (const auto& entry : found->values) names.push_back(entry.first);
+    for (const auto& entry : found->values) values.push_back(&entry.second);
   }
+  std::ranges::sort(values, {}, &NamedValue::order);
+  std::vector<std::string> names;
+  for (const NamedValue* value : values) names.push_back(value->name);
   return names;
 }
 

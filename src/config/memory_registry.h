@@ -41,6 +41,14 @@ class MemoryRegistry {
   // sections are taken; other hives are skipped. On a syntax error nothing at all is applied.
   bool LoadRegFile(const std::string& path);
   bool LoadRegText(const std::string& text);
+  // Why the last load failed ("line 12: key name longer than 255 characters"); empty after one
+  // that succeeded.
+  const std::string& LoadError() const { return loadError_; }
+
+  // What Windows allows: a key name of 255 characters, a tree 512 levels deep. Longer or deeper
+  // paths are no keys.
+  static constexpr std::size_t MaxKeyNameLength = 255;
+  static constexpr std::size_t MaxKeyDepth = 512;
 
   // Creating a key creates its missing parents; deleting one deletes its subkeys. The hive's root
   // is the empty path and always exists.
@@ -68,19 +76,28 @@ class MemoryRegistry {
  private:
   friend class MemoryRegistryKey;
 
+  struct NamedValue {
+    std::uint64_t order = 0;  // when the name was first set: the key's listing order
+    std::string name;
+    RegistryValue value;
+  };
   struct Key {
     std::string path;
-    std::vector<std::pair<std::string, RegistryValue>> values;
+    std::map<std::string, NamedValue, std::less<>> values;  // by folded name
+    std::uint64_t nextOrder = 0;
   };
 
   const Key* FindKey(const std::string& path) const;
   Key* FindKey(const std::string& path);
+  // The key, created with its missing parents; null for a path that cannot be a key.
+  Key* MakeKey(const std::string& path);
   bool WriteFails(const std::string& name) const;
 
-  std::map<std::string, Key> keys_;      // by folded path
+  std::map<std::string, Key, std::less<>> keys_;  // by folded path
   std::set<std::string> failingWrites_;  // folded names
   int openKeys_ = 0;
   std::vector<std::string> writeLog_;
+  std::string loadError_;
 };
 
 // RegistryKey over a MemoryRegistry, with the read and write rules of RegistryKey. The registry

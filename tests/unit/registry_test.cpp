@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +136,87 @@ TEST(RegFile, MalformedFilesChangeNothing) {
     EXPECT_FALSE(registry.KeyExists("Software\\New"));
     EXPECT_EQ(registry.Find("Software\\Old", "V"),
               (RegistryValue{value_type::Dword, {7, 0, 0, 0}}));
+  }
+}
+
+TEST(RegFile, OverlongNamesAndOverDeepPathsAreRejectedWithTheirLine) {
+  const std::string name255(255, 'k');
+  std::string deep512 = "d";
+  for (int i = 1; i < 512; ++i) deep512 += "\\d";
+  struct Case {
+    std::string path;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"Software\\" + name255, ""},
+      {"Software\\" + name255 + "x", "line 4: key name longer than 255 characters"},
+      {deep512, ""},
+      {deep512 + "\\d", "line 4: key path deeper than 512 levels"},
+      {deep512 + "\\", ""},  // a trailing backslash is no level of its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    MemoryRegistry registry;
+    registry.SetValue("Software\\Old", "V", {value_type::Dword, {7, 0, 0, 0}});
+    const std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"V\"=dword:1\n[HKEY_CURRENT_USER\\" +
+                             c.path + "]\n\"W\"=dword:2\n";
+    EXPECT_EQ(registry.LoadRegText(text), c.error.empty());
+    EXPECT_EQ(registry.LoadError(), c.error);
+    EXPECT_EQ(registry.KeyExists("Software\\New"), c.error.empty());
+    EXPECT_EQ(registry.KeyExists(c.path), c.error.empty());
+    EXPECT_EQ(registry.Find("Software\\Old", "V"),
+              (RegistryValue{value_type::Dword, {7, 0, 0, 0}}));
+  }
+}
+
+// Shapes that once took seconds and gigabytes each; a blow-up shows as a timeout long before the
+// bound, which is only there to catch one.
+TEST(RegFile, LargeShapesLoadInLinearTime) {
+  const auto seconds = [](const auto& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  constexpr double kBound = 5.0;
+
+  std::string deep = "REGEDIT4\n[HKEY_CURRENT_USER";
+  for (int i = 0; i < 50000; ++i) deep += "\\level";
+  deep += "]\n";
+  MemoryRegistry nested;
+  EXPECT_LT(seconds([&] { EXPECT_FALSE(nested.LoadRegText(deep)); }), kBound);
+  EXPECT_EQ(nested.LoadError(), "line 2: key path deeper than 512 levels");
+
+  std::string wide = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Wide]\n";
+  for (int i = 0; i < 20000; ++i) wide += "\"Value" + std::to_string(i) + "\"=dword:1\n";
+  wide += "\"VALUE0\"=dword:2\n";
+  MemoryRegistry many;
+  EXPECT_LT(seconds([&] { ASSERT_TRUE(many.LoadRegText(wide)); }), kBound);
+  const auto names = many.ValueNames("Software\\Wide");
+  ASSERT_EQ(names.size(), 20000u);
+  EXPECT_EQ(names.front(), "Value0");  // replaced in place, spelling kept
+  EXPECT_EQ(names.back(), "Value19999");
+  EXPECT_EQ(many.Find("software\\wide", "value0"), (RegistryValue{value_type::Dword, {2, 0, 0, 0}}));
+
+  std::string churn = "REGEDIT4\n";
+  for (int i = 0; i < 16000; ++i) churn += "[HKEY_CURRENT_USER\\K" + std::to_string(i) + "\\Sub]\n";
+  for (int i = 0; i < 16000; ++i) churn += "[-HKEY_CURRENT_USER\\K" + std::to_string(i) + "]\n";
+  churn += "[HKEY_CURRENT_USER\\K1 kept]\n";
+  MemoryRegistry deleted;
+  EXPECT_LT(seconds([&] { ASSERT_TRUE(deleted.LoadRegText(churn)); }), kBound);
+  EXPECT_FALSE(deleted.KeyExists("K1"));
+  EXPECT_FALSE(deleted.KeyExists("K1\\Sub"));
+  EXPECT_TRUE(deleted.KeyExists("K1 kept"));
+}
+
+TEST(RegFile, DeletingAKeyLeavesItsNeighbours) {
+  MemoryRegistry registry;
+  for (const char* key : {"A", "A\\B", "A\\B\\C", "A!", "A B", "A0", "AB", "A]", "A\\B2"}) {
+    registry.CreateKey(key);
+  }
+  registry.DeleteKey("a\\B");
+  for (const char* gone : {"A\\B", "A\\B\\C"}) EXPECT_FALSE(registry.KeyExists(gone)) << gone;
+  for (const char* kept : {"A", "A!", "A B", "A0", "AB", "A]", "A\\B2"}) {
+    EXPECT_TRUE(registry.KeyExists(kept)) << kept;
   }
 }
 
