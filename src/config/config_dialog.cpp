@@ -151,16 +151,16 @@ class TfrmConfig : public ConfigView, public Window {
 
   void CreateParams(DWORD& style, DWORD& exStyle, HWND& owner);
   void CreateControls(std::string_view parentName, HWND parent);
-  HWND CreateControl(const ControlSpec& entry, HWND parent);
+  HWND CreateControl(const ControlRow& entry, HWND parent);
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
-  void FitLabel(HWND label, const ControlSpec& entry);
+  void FitLabel(HWND label, const ControlRow& entry);
   HWND Control(std::string_view name) const {
     const auto found = controls_.find(name);
     return found == controls_.end() ? nullptr : found->second;
   }
-  const ControlSpec* SpecOf(HWND control) const {
-    const auto found = specs_.find(control);
-    return found == specs_.end() ? nullptr : found->second;
+  const ControlRow* RowOf(HWND control) const {
+    const auto found = rows_.find(control);
+    return found == rows_.end() ? nullptr : found->second;
   }
   // Runs the handler bound to an event by name in the form description.
   void Fire(std::string_view event);
@@ -182,7 +182,7 @@ class TfrmConfig : public ConfigView, public Window {
   int dpi_ = 96;
   FontHandle font_;
   std::map<std::string_view, HWND, std::less<>> controls_;
-  std::map<HWND, const ControlSpec*> specs_;
+  std::map<HWND, const ControlRow*> rows_;
   int nextId_ = kFirstControlId;
   bool closed_ = false;
   bool FirstUse = false;
@@ -242,13 +242,13 @@ void TfrmConfig::CreateParams(DWORD&, DWORD&, HWND& owner) {
 
 void TfrmConfig::CreateControls(std::string_view parentName, HWND parent) {
   // Created in tab order, so each parent's z-order is its tab order.
-  for (const ControlSpec* entry : FormChildren(parentName)) {
+  for (const ControlRow* entry : FormChildren(parentName)) {
     const HWND control = CreateControl(*entry, parent);
     if (entry->kind == ControlKind::GroupBox) CreateControls(entry->name, control);
   }
 }
 
-HWND TfrmConfig::CreateControl(const ControlSpec& entry, HWND parent) {
+HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
   using namespace control_flag;
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   DWORD exStyle = 0;
@@ -308,7 +308,7 @@ HWND TfrmConfig::CreateControl(const ControlSpec& entry, HWND parent) {
                                        GetModuleHandleA(nullptr), nullptr);
   if (!control) return nullptr;
   controls_[entry.name] = control;
-  specs_[control] = &entry;
+  rows_[control] = &entry;
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 
   switch (entry.kind) {
@@ -339,7 +339,7 @@ HWND TfrmConfig::CreateControl(const ControlSpec& entry, HWND parent) {
 
 // A label that does not wrap grows to show its whole caption in the font actually used: left-
 // aligned ones to the right, right-aligned ones to the left. Never smaller than the form says.
-void TfrmConfig::FitLabel(HWND label, const ControlSpec& entry) {
+void TfrmConfig::FitLabel(HWND label, const ControlRow& entry) {
   if (entry.Has(control_flag::WordWrap)) return;
   const std::string caption = WindowTextOf(label);
   SIZE extent{};
@@ -435,12 +435,12 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       // Enter and Esc arrive as IDOK and IDCANCEL, with or without the button's handle.
       HWND control = reinterpret_cast<HWND>(lParam);
       if (id == IDOK || id == IDCANCEL) control = GetDlgItem(Handle(), id);
-      if (const ControlSpec* entry = SpecOf(control)) Fire(entry->event);
+      if (const ControlRow* entry = RowOf(control)) Fire(entry->event);
       return 0;
     }
     case WM_HSCROLL:
       // Only the user moves a track bar this way; positions set from code send nothing.
-      if (const ControlSpec* entry = SpecOf(reinterpret_cast<HWND>(lParam))) Fire(entry->event);
+      if (const ControlRow* entry = RowOf(reinterpret_cast<HWND>(lParam))) Fire(entry->event);
       return 0;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == Control("Label2")) {
@@ -474,7 +474,7 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK TfrmConfig::ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR id, DWORD_PTR data) {
   auto* form = reinterpret_cast<TfrmConfig*>(data);
-  const ControlSpec* entry = form->SpecOf(window);
+  const ControlRow* entry = form->RowOf(window);
   const bool clickable = entry && !entry->event.empty();
   switch (message) {
     case WM_COMMAND:

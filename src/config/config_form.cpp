@@ -13,7 +13,7 @@ constexpr unsigned Right = RightAligned;
 constexpr unsigned Wrap = WordWrap;
 
 // clang-format off
-constexpr ControlSpec Controls[] = {
+constexpr ControlRow Controls[] = {
   // name               kind      parent            left top  w    h    caption                         tab max pos store value     event                  flags
   {"butOK",             Button,   "",               208, 288,  75,  25, "OK",                             0, 0, 0, "",             "butOKClick",          DefaultButton},
   {"butCancel",         Button,   "",               304, 288,  75,  25, "Cancel",                         1, 0, 0, "",             "butCancelClick",      CancelButton},
@@ -80,32 +80,32 @@ constexpr ControlSpec Controls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> ConfigFormControls() {
+std::span<const ControlRow> ConfigFormControls() {
   return Controls;
 }
 
-const ControlSpec* FindFormControl(std::string_view name) {
-  for (const ControlSpec& control : Controls) {
+const ControlRow* FindFormControl(std::string_view name) {
+  for (const ControlRow& control : Controls) {
     if (control.name == name) return &control;
   }
   return nullptr;
 }
 
-const ControlSpec* FormControlFor(std::string_view storeValue) {
+const ControlRow* FormControlFor(std::string_view storeValue) {
   if (storeValue.empty()) return nullptr;
-  for (const ControlSpec& control : Controls) {
+  for (const ControlRow& control : Controls) {
     if (control.storeValue == storeValue) return &control;
   }
   return nullptr;
 }
 
-std::vector<const ControlSpec*> FormChildren(std::string_view parent) {
-  std::vector<const ControlSpec*> children;
-  for (const ControlSpec& control : Controls) {
+std::vector<const ControlRow*> FormChildren(std::string_view parent) {
+  std::vector<const ControlRow*> children;
+  for (const ControlRow& control : Controls) {
     if (control.parent == parent) children.push_back(&control);
   }
   std::stable_sort(children.begin(), children.end(),
-                   [](const ControlSpec* a, const ControlSpec* b) {
+                   [](const ControlRow* a, const ControlRow* b) {
                      const bool aTab = a->tab >= 0;
                      const bool bTab = b->tab >= 0;
                      if (aTab != bTab) return aTab;

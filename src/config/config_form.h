@@ -20,7 +20,7 @@ inline constexpr unsigned CancelButton = 1u << 3;   // Esc
 inline constexpr unsigned Link = 1u << 4;
 }  // namespace control_flag
 
-struct ControlSpec {
+struct ControlRow {
   std::string_view name;
   ControlKind kind;
   std::string_view parent;  // empty: the form itself
@@ -40,7 +40,7 @@ struct ControlSpec {
   bool Has(unsigned flag) const { return (flags & flag) != 0; }
 };
 
-struct FormSpec {
+struct FormDescription {
   std::string_view name;
   std::string_view caption;
   int clientWidth;  // at 96 dots per inch
@@ -49,16 +49,16 @@ struct FormSpec {
   int fontPoints;
 };
 
-inline constexpr FormSpec ConfigForm{"frmConfig", "Configure Drellow v1.07", 390, 334, "Arial", 8};
+inline constexpr FormDescription ConfigForm{"frmConfig", "Configure Drellow v1.07", 390, 334, "Arial", 8};
 
 // Every control, parents before their children.
-std::span<const ControlSpec> ConfigFormControls();
+std::span<const ControlRow> ConfigFormControls();
 // The control of that name, or null.
-const ControlSpec* FindFormControl(std::string_view name);
+const ControlRow* FindFormControl(std::string_view name);
 // The control that shows a stored value, or null.
-const ControlSpec* FormControlFor(std::string_view storeValue);
+const ControlRow* FormControlFor(std::string_view storeValue);
 // The controls of one parent in creation order: tab stops by their tab place, then the rest as
 // listed. Created in this order, the window's z-order is the tab order.
-std::vector<const ControlSpec*> FormChildren(std::string_view parent);
+std::vector<const ControlRow*> FormChildren(std::string_view parent);
 
 }  // namespace drellow

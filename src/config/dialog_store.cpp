@@ -12,7 +12,7 @@ namespace {
 
 // The control that shows a stored value, by the form description.
 std::string_view ControlOf(std::string_view storeValue) {
-  const ControlSpec* control = FormControlFor(storeValue);
+  const ControlRow* control = FormControlFor(storeValue);
   return control ? control->name : std::string_view();
 }
 
@@ -77,7 +77,7 @@ std::optional<std::string> WriteValues(RegistryKey& store, ConfigView& view) {
   if (!store.WriteBool(Name(0), false)) return Name(0);
   for (std::size_t index = 1; index < StoreValueNames.size(); ++index) {
     const std::string name = Name(index);
-    const ControlSpec* control = FormControlFor(name);
+    const ControlRow* control = FormControlFor(name);
     bool written = false;
     switch (control->kind) {
       case ControlKind::TrackBar:

@@ -301,7 +301,7 @@ class ConfigDialog {
     Shown shown;
     for (std::size_t i = 1; i < StoreValueNames.size(); ++i) {
       const std::string name(StoreValueNames[i]);
-      const ControlSpec* control = FormControlFor(name);
+      const ControlRow* control = FormControlFor(name);
       switch (control->kind) {
         case ControlKind::TrackBar:
           shown.integers[name] = Position(control->name);
@@ -331,7 +331,7 @@ class ConfigDialog {
           return TRUE;
         },
         reinterpret_cast<LPARAM>(&all));
-    for (const ControlSpec& entry : ConfigFormControls()) {
+    for (const ControlRow& entry : ConfigFormControls()) {
       const HWND parent = entry.parent.empty() ? window_ : (*this)[entry.parent];
       if (!parent) continue;
       const bool byRight = entry.kind == ControlKind::Label && entry.Has(control_flag::RightAligned);
@@ -436,7 +436,7 @@ TEST_F(ConfigDialogTest, OpensWithEveryControlOfTheFormInPlaceShowingTheDefaults
   EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1) << "centred";
   EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1) << "centred";
 
-  for (const ControlSpec& entry : ConfigFormControls()) {
+  for (const ControlRow& entry : ConfigFormControls()) {
     SCOPED_TRACE(std::string(entry.name));
     const HWND control = dialog[entry.name];
     ASSERT_NE(control, nullptr) << "not found in its place";

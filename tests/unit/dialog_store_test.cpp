@@ -31,7 +31,7 @@ std::string Lower(std::string text) {
 class FakeView : public ConfigView {
  public:
   FakeView() {
-    for (const ControlSpec& control : ConfigFormControls()) {
+    for (const ControlRow& control : ConfigFormControls()) {
       const std::string name(control.name);
       enabled[name] = true;
       if (control.kind == ControlKind::TrackBar) position[name] = control.position;
@@ -42,7 +42,7 @@ class FakeView : public ConfigView {
   }
 
   void SetPosition(std::string_view trackBar, int value) override {
-    const ControlSpec& bar = Control(trackBar, ControlKind::TrackBar);
+    const ControlRow& bar = Control(trackBar, ControlKind::TrackBar);
     position[std::string(trackBar)] = std::clamp(value, 0, bar.rangeMax);
     log.push_back("position " + std::string(trackBar));
   }
@@ -113,9 +113,9 @@ class FakeView : public ConfigView {
   std::vector<std::string> log;
 
  private:
-  const ControlSpec& Control(std::string_view name, ControlKind kind) {
-    const ControlSpec* control = FindFormControl(name);
-    static const ControlSpec none{};
+  const ControlRow& Control(std::string_view name, ControlKind kind) {
+    const ControlRow* control = FindFormControl(name);
+    static const ControlRow none{};
     if (control == nullptr || control->kind != kind) {
       ADD_FAILURE() << "no control " << name << " of that kind";
       return none;
@@ -497,14 +497,14 @@ TEST(DialogWriter, AStoreThatCanBeNeitherOpenedNorCreatedGetsNothing) {
 TEST(DialogForm, EveryStoredValueHasOneControlAndTabPlacesAreDistinctPerParent) {
   for (std::size_t i = 1; i < StoreValueNames.size(); ++i) {
     int bound = 0;
-    for (const ControlSpec& control : ConfigFormControls()) {
+    for (const ControlRow& control : ConfigFormControls()) {
       bound += control.storeValue == StoreValueNames[i] ? 1 : 0;
     }
     EXPECT_EQ(bound, 1) << StoreValueNames[i];
   }
   // Every control lies within its parent's client area.
-  for (const ControlSpec& control : ConfigFormControls()) {
-    const ControlSpec* parent = FindFormControl(control.parent);
+  for (const ControlRow& control : ConfigFormControls()) {
+    const ControlRow* parent = FindFormControl(control.parent);
     const int width = parent ? parent->width : ConfigForm.clientWidth;
     const int height = parent ? parent->height : ConfigForm.clientHeight;
     EXPECT_TRUE(control.parent.empty() || parent != nullptr) << control.name;
@@ -514,7 +514,7 @@ TEST(DialogForm, EveryStoredValueHasOneControlAndTabPlacesAreDistinctPerParent) 
   for (std::string_view parent : {"", "GroupBox1", "GroupBox2", "GroupBoxCustom", "GroupBox5"}) {
     const auto children = FormChildren(parent);
     int expectedTab = 0;
-    for (const ControlSpec* child : children) {
+    for (const ControlRow* child : children) {
       if (child->tab < 0) break;
       EXPECT_EQ(child->tab, expectedTab++) << child->name;
     }
