@@ -14,6 +14,7 @@
 
 #include "config/config_form.h"
 #include "config/dialog_store.h"
+#include "platform/system_library_path.h"
 #include "platform/win32/registry_key_win32.h"
 #include "platform/win32/window.h"
 #include "startup/command_line.h"
@@ -408,9 +409,23 @@ void TfrmConfig::butCancelClick() {
 }
 
 void TfrmConfig::Label2Click() {
+  char windows[MAX_PATH] = {};
+  const UINT length = GetSystemWindowsDirectoryA(windows, MAX_PATH);
   // A fixed address from the build, never user input.
-  const std::string command = std::string("explorer ") + DRELLOW_DOWNLOAD_URL + "/";
-  WinExec(command.c_str(), SW_HIDE);
+  const ProgramCommand command = ExplorerCommand(length > 0 && length < MAX_PATH ? windows : "",
+                                                 std::string(DRELLOW_DOWNLOAD_URL) + "/");
+  if (command.program.empty()) return;
+  std::string commandLine = command.commandLine;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION started{};
+  if (CreateProcessA(command.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                     nullptr, nullptr, &startup, &started)) {
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
 }
 
 void TfrmConfig::GroupBoxCustomClick() {

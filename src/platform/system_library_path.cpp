@@ -9,4 +9,13 @@ std::string SystemLibraryPath(const std::string& systemDirectory, const std::str
   return path + name;
 }
 
+ProgramCommand ExplorerCommand(const std::string& windowsDirectory, const std::string& address) {
+  ProgramCommand command;
+  command.program = SystemLibraryPath(windowsDirectory, "explorer.exe");
+  if (command.program.empty()) return command;
+  // Quoted: the directory may hold blanks.
+  command.commandLine = "\"" + command.program + "\" " + address;
+  return command;
+}
+
 }  // namespace drellow

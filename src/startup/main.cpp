@@ -2,6 +2,7 @@
 
 #include "config/config_dialog.h"
 #include "startup/command_line.h"
+#include "startup/run_process.h"
 #include "windows/change_password.h"
 #include "windows/full_screen.h"
 #include "windows/preview.h"
@@ -19,6 +20,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   activities.SetForeground = [](WindowHandle window) {
     SetForegroundWindow(static_cast<HWND>(window));
   };
-  Dispatch(activities);
-  return 0;
+  return RunProcess(activities);
 }

@@ -62,18 +62,16 @@ HBRUSH FormBrush() {
 }  // namespace
 
 void TfrmFullScreen::RegisterFormClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW windowClass{};
-    // CS_OWNDC: one device context for the window's whole life, which the engine's canvas keeps.
-    windowClass.style = CS_OWNDC | CS_DBLCLKS;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = FormBrush();
-    windowClass.lpszClassName = kClassName;
-    return RegisterWindowClass(windowClass, DefaultProcedure::Plain);
-  }();
-  (void)registered;
+  WNDCLASSEXW windowClass{};
+  // CS_OWNDC: one device context for the window's whole life, which the engine's canvas keeps.
+  windowClass.style = CS_OWNDC | CS_DBLCLKS;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = FormBrush();
+  windowClass.lpszClassName = kClassName;
+  // Fails once the class exists; Create then tells whether it is ours.
+  RegisterWindowClass(windowClass, DefaultProcedure::Plain);
 }
 
 EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& area) {
@@ -82,13 +80,17 @@ EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& ar
   return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), canvas, area, store);
 }
 
-TfrmFullScreen::TfrmFullScreen(EngineStarter startEngine) : startEngine_(std::move(startEngine)) {
+TfrmFullScreen::TfrmFullScreen(EngineStarter startEngine, DcGetter getDc)
+    : startEngine_(std::move(startEngine)), getDc_(getDc) {
   RegisterFormClass();
   // The design-time bounds; FormCreate replaces them.
   Create(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
          640, 480, nullptr);
-  timer1_.emplace(Handle(), Timer1Id, Timer1Interval);
+  // Without a window of its own, a DC or a timer would be the whole screen's or the thread's.
+  if (Handle() == nullptr) return;
   FormCreate();
+  if (Failed()) return;
+  timer1_.emplace(Handle(), Timer1Id, Timer1Interval);
 }
 
 TfrmFullScreen::~TfrmFullScreen() {
@@ -104,8 +106,9 @@ void TfrmFullScreen::FormCreate() {
   height_ = GetSystemMetrics(SM_CYSCREEN);
   SetWindowPos(Handle(), nullptr, 0, 0, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
   GraceCount = FullGrace;
+  dc_ = getDc_(Handle());
+  if (dc_ == nullptr) return;
   ShowCursor(FALSE);
-  dc_ = GetDC(Handle());
   canvas_ = std::make_unique<GdiCanvas>(dc_, width_, height_);
   canvas_->SetBrushStyle(BrushStyle::Solid);
   canvas_->SetBrushColor(0x000000);
@@ -118,7 +121,7 @@ void TfrmFullScreen::Show() {
 }
 
 void TfrmFullScreen::FormShow() {
-  if (Engine) return;
+  if (Engine || Failed()) return;
   Engine = startEngine_(canvas_.get(), Rect{0, 0, width_, height_});
   SetFocus(Handle());
 }
@@ -169,6 +172,9 @@ void TfrmFullScreen::FormClose() {
 void TfrmFullScreen::Close() {
   FormClose();
   closed_ = true;
+  // A WM_CLOSE sent from another thread or process is handled inside GetMessage, which would
+  // then go on waiting for a posted message: give it one, so the loop ends at once.
+  if (Handle() != nullptr) PostMessageW(Handle(), WM_NULL, 0, 0);
 }
 
 LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -233,6 +239,8 @@ void RunFullScreen() {
   // Never freed: a frame step the engine requested before it was told to stop may still run
   // while the process ends, and must find the form's canvas valid.
   auto* frmFullScreen = new TfrmFullScreen();
+  // Nothing to show and nothing to end it: the saver ends at once, as the preview does.
+  if (frmFullScreen->Failed()) return;
   frmFullScreen->Show();
   MSG message;
   while (!frmFullScreen->Closed() && GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -31,8 +31,12 @@ class TfrmFullScreen : public Window {
   // The rain engine (TSaverThread) over the settings store in the registry.
   static EngineRef StartRainEngine(DrawingSurface* canvas, const Rect& area);
 
-  // Creates the window (hidden) and runs FormCreate.
-  explicit TfrmFullScreen(EngineStarter startEngine = StartRainEngine);
+  // Hands out the window's device context; the real one is GetDC. Tests pass one that fails.
+  using DcGetter = HDC(WINAPI*)(HWND);
+
+  // Creates the window (hidden) and runs FormCreate. When the window or its device context
+  // cannot be had, the form is Failed: it hides no cursor, starts no timer and no engine.
+  explicit TfrmFullScreen(EngineStarter startEngine = StartRainEngine, DcGetter getDc = GetDC);
   ~TfrmFullScreen() override;
 
   // Makes the window visible and active, then FormShow.
@@ -40,6 +44,7 @@ class TfrmFullScreen : public Window {
   // The framework's close: FormClose, then the end of the message loop.
   void Close();
   bool Closed() const { return closed_; }
+  bool Failed() const { return dc_ == nullptr; }
 
   // Event handlers.
   void FormCreate();
@@ -66,6 +71,7 @@ class TfrmFullScreen : public Window {
   void StopEngine();
 
   EngineStarter startEngine_;
+  DcGetter getDc_;
   std::optional<Timer> timer1_;
   // The class has CS_OWNDC: this DC is the window's own for its whole life and is never released.
   HDC dc_ = nullptr;

@@ -31,5 +31,26 @@ TEST(SystemLibraryPath, AppendsOneBackslashAndTheName) {
   }
 }
 
+TEST(ExplorerCommand, RunsTheWindowsDirectorysExplorerByItsQuotedFullPath) {
+  struct Case {
+    std::string directory;
+    std::string program;
+    std::string commandLine;
+  };
+  const Case cases[] = {
+      {"C:\\windows", "C:\\windows\\explorer.exe",
+       "\"C:\\windows\\explorer.exe\" https://drellow.example.org/"},
+      {"C:\\Program Files\\Win\\", "C:\\Program Files\\Win\\explorer.exe",
+       "\"C:\\Program Files\\Win\\explorer.exe\" https://drellow.example.org/"},
+      // Unknown directory: nothing runs, rather than whatever "explorer" the search path finds.
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramCommand command = ExplorerCommand(c.directory, "https://drellow.example.org/");
+    EXPECT_EQ(command.program, c.program) << c.directory;
+    EXPECT_EQ(command.commandLine, c.commandLine) << c.directory;
+  }
+}
+
 }  // namespace
 }  // namespace drellow

@@ -1,5 +1,6 @@
 #include "platform/win32/engine_platform_win32.h"
 
+#include "platform/win32/fatal_error.h"
 #include "platform/win32/gdi_canvas.h"
 
 namespace drellow {
@@ -11,8 +12,16 @@ constexpr wchar_t kClassName[] = L"DrellowMainThreadCall";
 
 LRESULT CALLBACK CallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRunCall) {
-    reinterpret_cast<MainThreadCall*>(lParam)->Run();
+    auto* call = reinterpret_cast<MainThreadCall*>(lParam);
+    call->Run();
+    // A failed frame step ends the process: make way for its box before anything else can run
+    // here, such as a key press that would end the saver with exit code 0.
+    if (call->error) ExpectFatal();
     return 1;
+  }
+  if (message == ExpectFatalMessage) {
+    ExpectFatal();
+    return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -73,8 +82,7 @@ bool Win32EnginePlatform::RunOnMainThread(const std::function<void()>& call) {
 }
 
 void Win32EnginePlatform::Fatal(const std::string& message) {
-  MessageBoxA(nullptr, message.c_str(), "Drellow", MB_OK | MB_ICONERROR | MB_TASKMODAL);
-  ExitProcess(1);
+  ShowFatalAndExit(message, window_);
 }
 
 }  // namespace drellow

@@ -48,8 +48,11 @@ Window::~Window() {
 
 HWND Window::Create(DWORD exStyle, const wchar_t* className, const wchar_t* caption, DWORD style,
                     int x, int y, int width, int height, HWND owner) {
-  return CreateWindowExW(exStyle, className, caption, style, x, y, width, height, owner, nullptr,
-                         GetModuleHandleW(nullptr), this);
+  const HWND made = CreateWindowExW(exStyle, className, caption, style, x, y, width, height, owner,
+                                    nullptr, GetModuleHandleW(nullptr), this);
+  // A class of that name with another procedure never tied the window to this object.
+  if (made != nullptr && handle_ == nullptr) DestroyWindow(made);
+  return handle_;
 }
 
 void Window::Destroy() {

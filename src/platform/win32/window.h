@@ -31,7 +31,8 @@ class Window {
   virtual ~Window();
 
   // Creates this object's window (once) of a class from RegisterWindowClass; the new window, or
-  // null. Messages from WM_NCCREATE on already reach Message.
+  // null, also when the class of that name routes elsewhere. Messages from WM_NCCREATE on already
+  // reach Message.
   HWND Create(DWORD exStyle, const wchar_t* className, const wchar_t* caption, DWORD style, int x,
               int y, int width, int height, HWND owner);
   // Destroys the window now, while its messages still reach Message.

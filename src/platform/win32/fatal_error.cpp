@@ -1,0 +1,60 @@
+#include "platform/win32/fatal_error.h"
+
+#include <atomic>
+
+#include "startup/command_line.h"
+
+namespace drellow {
+
+namespace {
+
+std::atomic<bool> fatalPending{false};
+
+BOOL CALLBACK HideTopmost(HWND window, LPARAM) {
+  if (IsWindowVisible(window) && (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+    ShowWindow(window, SW_HIDE);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void MakeWayForFatal() {
+  EnumThreadWindows(GetCurrentThreadId(), HideTopmost, 0);
+  while (ShowCursor(TRUE) < 0) {
+  }
+  if (RunMode == ModeSaver) {
+    UINT scratch = 0;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &scratch, 0);
+  }
+}
+
+void ExpectFatal() {
+  fatalPending = true;
+  MakeWayForFatal();
+}
+
+void ShowFatalBox(const std::string& message) {
+  MessageBoxA(nullptr, message.c_str(), "Drellow",
+              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+void ShowFatalAndExit(const std::string& message, HWND mainThreadWindow) {
+  if (GetWindowThreadProcessId(mainThreadWindow, nullptr) == GetCurrentThreadId()) {
+    ExpectFatal();
+  } else {
+    fatalPending = true;
+    // Waits a little for the main thread, but never on one that has stopped answering.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(mainThreadWindow, ExpectFatalMessage, 0, 0, SMTO_ABORTIFHUNG, 2000,
+                        &ignored);
+  }
+  ShowFatalBox(message);
+  ExitProcess(1);
+}
+
+void WaitWhileFatal() {
+  while (fatalPending) Sleep(INFINITE);
+}
+
+}  // namespace drellow

@@ -1,0 +1,50 @@
+#include "startup/run_process.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "platform/win32/fatal_error.h"
+
+namespace drellow {
+
+namespace {
+
+// The calling thread's cursor display count, left as it was.
+int CursorCount() {
+  const int shown = ShowCursor(TRUE);
+  ShowCursor(FALSE);
+  return shown - 1;
+}
+
+void SetCursorCount(int count) {
+  int now = CursorCount();
+  while (now < count) now = ShowCursor(TRUE);
+  while (now > count) now = ShowCursor(FALSE);
+}
+
+}  // namespace
+
+int RunProcess(const Activities& activities) {
+  const int cursor = CursorCount();
+  const HWND owner = static_cast<HWND>(StartForeground);
+  const bool ownerEnabled = owner != nullptr && IsWindowEnabled(owner);
+  std::string failure;
+  try {
+    Dispatch(activities);
+    WaitWhileFatal();
+    return 0;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "Unknown failure";
+  }
+  MakeWayForFatal();
+  SetCursorCount(cursor);
+  if (ownerEnabled) EnableWindow(owner, TRUE);
+  ShowFatalBox(failure);
+  return 1;
+}
+
+}  // namespace drellow
