@@ -13,7 +13,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ParseCommandLine(SplitCommandLine(GetCommandLineA()),
                    [] { return static_cast<WindowHandle>(GetForegroundWindow()); });
   Activities activities;
-  activities.FullScreen = RunFullScreen;
+  activities.FullScreen = [] { RunFullScreen(); };
   activities.Config = RunConfigDialog;
   activities.Preview = RunPreview;
   activities.ChangePassword = RunChangePassword;

@@ -116,6 +116,8 @@ void TfrmFullScreen::FormCreate() {
 }
 
 void TfrmFullScreen::Show() {
+  // A window that could not be drawn on would only hide the desktop behind nothing.
+  if (Failed()) return;
   ShowWindow(Handle(), SW_SHOW);
   FormShow();
 }
@@ -235,10 +237,10 @@ LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   return Default(message, wParam, lParam);
 }
 
-void RunFullScreen() {
+void RunFullScreen(const TfrmFullScreen::EngineStarter& startEngine) {
   // Never freed: a frame step the engine requested before it was told to stop may still run
   // while the process ends, and must find the form's canvas valid.
-  auto* frmFullScreen = new TfrmFullScreen();
+  auto* frmFullScreen = new TfrmFullScreen(startEngine);
   // Nothing to show and nothing to end it: the saver ends at once, as the preview does.
   if (frmFullScreen->Failed()) return;
   frmFullScreen->Show();

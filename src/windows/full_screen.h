@@ -13,8 +13,6 @@
 
 namespace drellow {
 
-// ModeSaver: the full-screen saver form and its message loop; returns when the form has closed.
-void RunFullScreen();
 
 // The window of ModeSaver: a borderless topmost popup over the primary screen, without an owner,
 // with the cursor hidden. It lends its canvas to one rain engine and ends the saver on a key, a
@@ -80,5 +78,8 @@ class TfrmFullScreen : public Window {
   int height_ = 0;
   bool closed_ = false;
 };
+
+// ModeSaver: the full-screen saver form and its message loop; returns when the form has closed.
+void RunFullScreen(const TfrmFullScreen::EngineStarter& startEngine = TfrmFullScreen::StartRainEngine);
 
 }  // namespace drellow

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/saver_basics.h"
@@ -411,6 +412,145 @@ TEST_F(FullScreenForm, ARefusedPasswordIsAskedAgainOnTheNextKey) {
   EXPECT_TRUE(form_->Closed());
   EXPECT_FALSE(ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);
+}
+
+
+// Creation failures: the form must start nothing that would draw on the desktop or outlive it.
+struct CreationFailure {
+  const char* name;
+  enum Kind { NoWindow, ForeignClass, NoDc } kind;
+};
+
+void PrintTo(const CreationFailure& c, std::ostream* os) {
+  *os << c.name;
+}
+
+HHOOK creationHook = nullptr;
+
+// Refuses the creation of every window while installed.
+LRESULT CALLBACK RefuseCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return CallNextHookEx(creationHook, code, wParam, lParam);
+}
+
+HDC WINAPI NoDc(HWND) {
+  return nullptr;
+}
+
+class FullScreenCreation : public testing::TestWithParam<CreationFailure> {};
+
+TEST_P(FullScreenCreation, FailedCreationStartsNothingAndHidesNoCursor) {
+  const CreationFailure& c = GetParam();
+  Win32EnginePlatform::Instance();
+  const int baseline = CursorCount();
+  std::atomic<int> frames{0};
+  int started = 0;
+  const auto starter = [&](DrawingSurface* canvas, const Rect& area) {
+    ++started;
+    return TSaverBasics::Launch<QuietEngine>(canvas, area, frames);
+  };
+
+  if (c.kind == CreationFailure::ForeignClass) {
+    // The form's class name taken by a class of another procedure, as another program might.
+    UnregisterClassW(L"TfrmFullScreen", GetModuleHandleW(nullptr));
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof description;
+    description.lpfnWndProc = DefWindowProcW;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.lpszClassName = L"TfrmFullScreen";
+    ASSERT_NE(RegisterClassExW(&description), 0);
+  }
+  if (c.kind == CreationFailure::NoWindow) {
+    creationHook = SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, GetCurrentThreadId());
+    ASSERT_NE(creationHook, nullptr);
+  }
+  {
+    TfrmFullScreen form(starter, c.kind == CreationFailure::NoDc ? NoDc : GetDC);
+    if (creationHook != nullptr) UnhookWindowsHookEx(creationHook);
+    creationHook = nullptr;
+    EXPECT_TRUE(form.Failed());
+    EXPECT_EQ(CursorCount(), baseline) << "no cursor hidden";
+    form.Show();
+    test::PumpFor(100);
+    EXPECT_EQ(started, 0) << "no engine";
+    EXPECT_FALSE(form.Engine);
+    if (form.Handle() != nullptr) {
+      EXPECT_FALSE(KillTimer(form.Handle(), TfrmFullScreen::Timer1Id)) << "no timer";
+      EXPECT_FALSE(IsWindowVisible(form.Handle())) << "nothing on the screen";
+    } else {
+      EXPECT_EQ(FindWindowA(nullptr, "Full Screen - Screen Saver Window "), nullptr)
+          << "no window of the other class left behind";
+    }
+    form.Close();
+    EXPECT_EQ(CursorCount(), baseline);
+  }
+  if (c.kind == CreationFailure::ForeignClass) {
+    EXPECT_TRUE(UnregisterClassW(L"TfrmFullScreen", GetModuleHandleW(nullptr)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FullScreenCreation,
+                         testing::Values(CreationFailure{"NoWindow", CreationFailure::NoWindow},
+                                         CreationFailure{"ForeignClass",
+                                                         CreationFailure::ForeignClass},
+                                         CreationFailure{"NoDc", CreationFailure::NoDc}),
+                         [](const testing::TestParamInfo<CreationFailure>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(FullScreenRun, EndsAtOnceWhenItsWindowCannotBeMade) {
+  Win32EnginePlatform::Instance();
+  const int baseline = CursorCount();
+  creationHook = SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(creationHook, nullptr);
+  const DWORD start = GetTickCount();
+  RunFullScreen();
+  const DWORD took = GetTickCount() - start;
+  UnhookWindowsHookEx(creationHook);
+  creationHook = nullptr;
+  // Only a hang is caught here: without a window, nothing would ever end the loop.
+  EXPECT_LT(took, 5000u);
+  EXPECT_EQ(CursorCount(), baseline);
+}
+
+// A close sent from another thread is handled inside the loop's wait, which must then end.
+TEST_F(FullScreenForm, ACloseSentFromAnotherThreadEndsTheLoopAtOnce) {
+  for (const UINT command : {0u, static_cast<UINT>(SC_CLOSE)}) {
+    SCOPED_TRACE(command);
+    if (form_->Closed()) {
+      for (const EngineRef& engine : engines_) {
+        for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
+      }
+      engines_.clear();
+      form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area) {
+        engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
+        return engines_.back();
+      });
+    }
+    StartRunning();
+    const HWND window = form_->Handle();
+    std::thread closer([window, command] {
+      Sleep(200);
+      if (command == 0) {
+        SendMessageW(window, WM_CLOSE, 0, 0);
+      } else {
+        SendMessageW(window, WM_SYSCOMMAND, command, 0);
+      }
+    });
+    const DWORD start = GetTickCount();
+    MSG message;
+    // The saver's own loop, with a timer far away so that nothing else would wake it.
+    while (!form_->Closed() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    const DWORD took = GetTickCount() - start;
+    closer.join();
+    EXPECT_TRUE(form_->Closed());
+    EXPECT_LT(took, 1500u) << "the loop waited for something else after the close";
+    EXPECT_EQ(CursorRelative(), 0);
+    SetScreenSaverRunning(false);
+  }
 }
 
 }  // namespace

@@ -96,5 +96,30 @@ TEST(PacingWin32, FailureInAFrameShowsAnErrorBoxAndEndsTheProcessWithExitCodeOne
   EXPECT_EQ(child.ExitCode(), 1u);
 }
 
+// The failure box must be seen and answered over a topmost saver that hides the cursor, and the
+// saver ending meanwhile (a key press) must not turn the failure into a success.
+TEST(PacingWin32, AFailureUnderTheSaverIsShownAboveItAndStillEndsWithExitCodeOne) {
+  test::ChildProcess child(test::SiblingProgram("drellow_fatal_child.exe"), "saver");
+  ASSERT_TRUE(child.Started());
+  HWND box = test::WaitForWindowTitled("Drellow", 10000);
+  ASSERT_NE(box, nullptr) << "no error box appeared";
+  const HWND saver = test::FindWindowTitled("Full Screen - Screen Saver Window ");
+  ASSERT_NE(saver, nullptr);
+  for (int i = 0; i < 100 && (IsWindowVisible(saver) || !IsWindowVisible(box)); ++i) Sleep(20);
+  EXPECT_FALSE(IsWindowVisible(saver)) << "the saver still covers the screen";
+  EXPECT_TRUE(IsWindowVisible(box));
+  EXPECT_TRUE(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  CURSORINFO cursor{};
+  cursor.cbSize = sizeof cursor;
+  ASSERT_TRUE(GetCursorInfo(&cursor));
+  EXPECT_TRUE(cursor.flags & CURSOR_SHOWING) << "the cursor is hidden while the box is up";
+
+  PostMessageA(saver, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_FALSE(child.WaitExit(500)) << "a key press ended the process behind the box";
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(child.WaitExit(10000));
+  EXPECT_EQ(child.ExitCode(), 1u);
+}
+
 }  // namespace
 }  // namespace drellow

@@ -34,9 +34,27 @@ void ExpectFatal() {
   MakeWayForFatal();
 }
 
+namespace {
+
+thread_local HHOOK boxHook = nullptr;
+
+// MB_TOPMOST is not honoured everywhere (Wine ignores it): the box is raised when it activates.
+LRESULT CALLBACK RaiseBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    SetWindowPos(reinterpret_cast<HWND>(wParam), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE);
+  }
+  return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+}  // namespace
+
 void ShowFatalBox(const std::string& message) {
+  boxHook = SetWindowsHookExW(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
   MessageBoxA(nullptr, message.c_str(), "Drellow",
               MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND);
+  if (boxHook != nullptr) UnhookWindowsHookEx(boxHook);
+  boxHook = nullptr;
 }
 
 void ShowFatalAndExit(const std::string& message, HWND mainThreadWindow) {

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "startup/run_process.h"
+#include "win32_test_support.h"
+
+namespace drellow {
+namespace {
+
+int CursorCount() {
+  const int shown = ShowCursor(TRUE);
+  ShowCursor(FALSE);
+  return shown - 1;
+}
+
+bool ScreenSaverRunning() {
+  BOOL running = FALSE;
+  SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+  return running != FALSE;
+}
+
+void SetScreenSaverRunning(bool running) {
+  UINT previous = 0;
+  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
+}
+
+// What an activity had changed when something escaped it.
+struct EscapeCase {
+  const char* name;
+  std::int32_t mode;
+  bool throwsStdException;
+};
+
+class RunProcessEscape : public testing::TestWithParam<EscapeCase> {
+ protected:
+  void SetUp() override {
+    owner_ = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(owner_, nullptr);
+    savedMode_ = RunMode;
+    savedForeground_ = StartForeground;
+  }
+  void TearDown() override {
+    RunMode = savedMode_;
+    StartForeground = savedForeground_;
+    DestroyWindow(owner_);
+    SetScreenSaverRunning(false);
+  }
+
+  HWND owner_ = nullptr;
+  std::int32_t savedMode_ = 0;
+  WindowHandle savedForeground_ = nullptr;
+};
+
+TEST_P(RunProcessEscape, PutsBackWhatTheActivityChangedShowsOneBoxAndEndsWithOne) {
+  const EscapeCase& c = GetParam();
+  RunMode = c.mode;
+  StartForeground = owner_;
+  const int cursor = CursorCount();
+  SetScreenSaverRunning(c.mode == ModeSaver);
+
+  HWND cover = nullptr;
+  const auto escape = [&] {
+    // As the saver's form and the dialog leave things midway.
+    ShowCursor(FALSE);
+    EnableWindow(owner_, FALSE);
+    cover = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "cover", WS_POPUP | WS_VISIBLE, 0, 0, 200,
+                            200, nullptr, nullptr, nullptr, nullptr);
+    if (c.throwsStdException) throw std::bad_alloc();
+    throw 42;
+  };
+  Activities activities;
+  activities.FullScreen = escape;
+  activities.Config = escape;
+  activities.SetForeground = [](WindowHandle) {};
+
+  std::atomic<int> boxes{0};
+  std::atomic<bool> boxTopmost{false};
+  std::atomic<bool> coverHidden{false};
+  std::string text;
+  std::thread answer([&] {
+    const HWND box = test::WaitForWindowTitled("Drellow", 10000);
+    if (box == nullptr) return;
+    ++boxes;
+    for (int i = 0; i < 100 && !IsWindowVisible(box); ++i) Sleep(20);
+    boxTopmost = (GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    coverHidden = cover != nullptr && !IsWindowVisible(cover);
+    text = test::DialogText(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+  const int code = RunProcess(activities);
+  answer.join();
+
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(boxTopmost);
+  EXPECT_TRUE(coverHidden) << "a topmost window of the activity stayed over the box";
+  EXPECT_NE(text.find(c.throwsStdException ? "bad_alloc" : "Unknown failure"), std::string::npos)
+      << text;
+  EXPECT_EQ(CursorCount(), cursor);
+  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  DestroyWindow(cover);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunProcessEscape,
+    testing::Values(EscapeCase{"SaverOutOfMemory", ModeSaver, true},
+                    EscapeCase{"SaverAnythingElse", ModeSaver, false},
+                    EscapeCase{"DialogOfAnOwner", ModeConfigureChild, true}),
+    [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+TEST(RunProcess, AnActivityThatEndsWellEndsWithZeroAndNoBox) {
+  const std::int32_t savedMode = RunMode;
+  RunMode = ModePreview;
+  ParentWindow = 0;
+  bool ran = false;
+  Activities activities;
+  activities.Preview = [&] { ran = true; };
+  EXPECT_EQ(RunProcess(activities), 0);
+  EXPECT_FALSE(ran) << "no preview without a parent window";
+  EXPECT_EQ(test::FindWindowTitled("Drellow"), nullptr);
+  RunMode = savedMode;
+}
+
+}  // namespace
+}  // namespace drellow
