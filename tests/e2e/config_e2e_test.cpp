@@ -207,7 +207,9 @@ struct Shown {
 // description places them.
 class ConfigDialog {
  public:
-  explicit ConfigDialog(const std::string& arguments) : process_(ScreenSaverPath(), arguments) {
+  explicit ConfigDialog(const std::string& arguments, const std::string& program = ScreenSaverPath(),
+                        const std::string& directory = "")
+      : process_(program, arguments, directory) {
     if (!process_.Started()) return;
     WaitFor(
         [&] {
@@ -757,6 +759,50 @@ TEST_F(ConfigDialogTest, WithoutArgumentsNoWindowIsDisabled) {
   dialog.PressButton("butCancel");
   ASSERT_TRUE(dialog.Ended());
   EXPECT_TRUE(IsWindowEnabled(front.Handle()));
+}
+
+// The link must start the Windows directory's explorer, never one that the search path finds
+// first: beside the screen saver (which may sit in any folder) or in the current folder.
+TEST_F(ConfigDialogTest, TheLinkNeverRunsAnExplorerBesideTheSaverOrInTheCurrentFolder) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string root = std::string(temp) + "drellow-planted";
+  const std::string saverFolder = root + "\\saver";
+  const std::string currentFolder = root + "\\current";
+  CreateDirectoryA(root.c_str(), nullptr);
+  CreateDirectoryA(saverFolder.c_str(), nullptr);
+  CreateDirectoryA(currentFolder.c_str(), nullptr);
+  const std::string saver = saverFolder + "\\Drellow.scr";
+  ASSERT_TRUE(CopyFileA(ScreenSaverPath().c_str(), saver.c_str(), FALSE));
+  const std::string planted = SiblingProgram("drellow_planted_explorer.exe");
+  for (const std::string& folder : {saverFolder, currentFolder}) {
+    ASSERT_TRUE(CopyFileA(planted.c_str(), (folder + "\\explorer.exe").c_str(), FALSE));
+    DeleteFileA((folder + "\\explorer.exe.ran").c_str());
+  }
+
+  {
+    ConfigDialog dialog("/c", saver, currentFolder);
+    ASSERT_NE(dialog.Window(), nullptr);
+    const HWND link = dialog["Label2"];
+    ASSERT_NE(link, nullptr);
+    PostMessageA(GetParent(link), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(link), STN_CLICKED),
+                 reinterpret_cast<LPARAM>(link));
+    // Long enough for a started program to have written its mark.
+    PumpFor(3000);
+    EXPECT_TRUE(dialog.Running()) << "the link leaves the dialog open";
+  }
+  for (const std::string& folder : {saverFolder, currentFolder}) {
+    EXPECT_EQ(GetFileAttributesA((folder + "\\explorer.exe.ran").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the explorer.exe planted in " << folder << " ran";
+  }
+  for (const std::string& folder : {saverFolder, currentFolder}) {
+    DeleteFileA((folder + "\\explorer.exe").c_str());
+    DeleteFileA((folder + "\\explorer.exe.ran").c_str());
+  }
+  DeleteFileA(saver.c_str());
+  for (const std::string& folder : {saverFolder, currentFolder, root}) {
+    RemoveDirectoryA(folder.c_str());
+  }
 }
 
 }  // namespace

@@ -438,5 +438,31 @@ TEST(SaverE2E, CloseFromOutsideEndsTheSaverAndScreenSaveCommandChangesNothing) {
   EXPECT_EQ(saver.ExitCode(), 0u);
 }
 
+// A close sent (not posted) from another process is handled inside the saver's wait for posted
+// messages; the saver must still be gone at once, not at its next timer tick.
+TEST(SaverE2E, ACloseSentFromAnotherProcessEndsTheSaverAtOnce) {
+  struct Close {
+    const char* name;
+    UINT message;
+    WPARAM command;
+  };
+  for (const Close& close :
+       {Close{"WM_CLOSE", WM_CLOSE, 0}, Close{"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE}}) {
+    SCOPED_TRACE(close.name);
+    Saver saver;
+    ASSERT_NE(saver.Window(), nullptr);
+    // Sent just after a timer tick, so the next one is far away.
+    saver.WaitUntil(kTick + 100);
+    DWORD_PTR result = 0;
+    const DWORD start = GetTickCount();
+    SendMessageTimeoutA(saver.Window(), close.message, close.command, 0, SMTO_ABORTIFHUNG, 3000,
+                        &result);
+    ASSERT_TRUE(saver.EndsWithin(1500));
+    // Measured at about 100 ms; the fault this catches took until the next tick, near 2 s.
+    EXPECT_LE(GetTickCount() - start, 1000u);
+    EXPECT_EQ(saver.ExitCode(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace drellow::test

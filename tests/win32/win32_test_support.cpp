@@ -60,14 +60,15 @@ std::string ScreenshotFolder() {
   return folder;
 }
 
-ChildProcess::ChildProcess(const std::string& program, const std::string& arguments) {
+ChildProcess::ChildProcess(const std::string& program, const std::string& arguments,
+                           const std::string& directory) {
   std::string line = "\"" + program + "\" " + arguments;
   std::vector<char> buffer(line.begin(), line.end());
   buffer.push_back('\0');
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info_)) {
+                      directory.empty() ? nullptr : directory.c_str(), &startup, &info_)) {
     info_ = {};
   }
 }

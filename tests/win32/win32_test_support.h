@@ -24,7 +24,9 @@ std::string ScreenshotFolder();
 
 class ChildProcess {
  public:
-  ChildProcess(const std::string& program, const std::string& arguments);
+  // Started in `directory` when one is given, else in the test's own current directory.
+  ChildProcess(const std::string& program, const std::string& arguments,
+               const std::string& directory = "");
   ~ChildProcess();
   bool Started() const { return info_.hProcess != nullptr; }
   bool WaitExit(int milliseconds);
