@@ -7,7 +7,18 @@
 namespace drellow {
 
 void EngineRef::Terminate() const {
-  if (state_) state_->Terminated = true;
+  if (!state_) return;
+  // Under the lock, so a pacing thread about to wait on Wake cannot miss it.
+  std::lock_guard lock(state_->Lock);
+  state_->Terminated = true;
+  state_->Wake.notify_all();
+}
+
+void EngineRef::SetPaused(bool paused) const {
+  if (!state_) return;
+  std::lock_guard lock(state_->Lock);
+  state_->Paused = paused;
+  state_->Wake.notify_all();
 }
 
 void EngineRef::StopFrames() const {
@@ -47,6 +58,11 @@ void TSaverBasics::Execute() {
         if (!state->FramesStopped) DoFrame();
       };
       while (!state->Terminated) {
+        {
+          std::unique_lock lock(state->Lock);
+          state->Wake.wait(lock, [&] { return !state->Paused || state->Terminated; });
+        }
+        if (state->Terminated) break;
         // A main thread that no longer pumps serves no more frames; nothing is left to pace.
         if (!platform_.RunOnMainThread(frame)) break;
         if (FrameDelay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FrameDelay));

@@ -20,6 +20,9 @@ struct EngineState {
   std::mutex Lock;
   std::condition_variable Ended;
   bool Finished = false;
+  // While set (under Lock), the pacing thread asks for no frames and waits on Wake.
+  bool Paused = false;
+  std::condition_variable Wake;
 };
 
 // The owner's plain reference to a running engine.
@@ -29,8 +32,11 @@ class EngineRef {
   explicit EngineRef(std::shared_ptr<EngineState> state) : state_(std::move(state)) {}
 
   explicit operator bool() const { return state_ != nullptr; }
-  // Sets the stop request; does not wait.
+  // Sets the stop request; does not wait. A paused engine ends too.
   void Terminate() const;
+  // While paused the engine asks for no frames and uses no processor time; on resuming it goes
+  // on from where it was. Any thread.
+  void SetPaused(bool paused) const;
   // Main thread only, after the loop that served the frames has ended: no frame step runs any
   // more, even one already requested.
   void StopFrames() const;

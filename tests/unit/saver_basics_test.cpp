@@ -119,6 +119,54 @@ TEST(SaverBasics, TerminateWhileAFrameIsPendingRunsThatFrameThenSleepsAndEnds) {
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
 }
 
+TEST(SaverBasics, APausedEngineAsksForNoFramesAndGoesOnWhenResumed) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 5, seen);
+  PumpUntil(platform, [&] { return seen.frames >= 5; });
+  engine.SetPaused(true);
+  // A request already made before the pause is still served.
+  PumpUntil(platform, [] { return false; }, 100);
+  const int paused = seen.frames;
+  PumpUntil(platform, [] { return false; }, 400);
+  EXPECT_EQ(seen.frames, paused) << "frames ran while paused";
+
+  engine.SetPaused(false);
+  PumpUntil(platform, [&] { return seen.frames >= paused + 5; });
+  EXPECT_GE(seen.frames, paused + 5) << "no frames after resuming";
+  engine.Terminate();
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  EXPECT_TRUE(engine.WaitFinished(0));
+  EXPECT_TRUE(seen.afterRun);
+}
+
+// Pausing and ending in either order: the engine ends promptly, without another frame.
+TEST(SaverBasics, PauseAndTerminateInEitherOrderEndPromptly) {
+  for (const bool pauseFirst : {true, false}) {
+    SCOPED_TRACE(pauseFirst ? "terminate while paused" : "pause while terminating");
+    ManualPlatform platform;
+    NullBitmap surface;
+    Observed seen;
+    EngineRef engine = TSaverBasics::Launch<PacedEngine>(platform, &surface, 50, seen);
+    PumpUntil(platform, [&] { return seen.frames >= 1; });
+    if (pauseFirst) {
+      engine.SetPaused(true);
+      PumpUntil(platform, [] { return false; }, 200);
+    }
+    const int frames = seen.frames;
+    const auto terminatedAt = Clock::now();
+    engine.Terminate();
+    if (!pauseFirst) engine.SetPaused(true);
+    PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+    ASSERT_TRUE(engine.WaitFinished(0));
+    // Wide: only a wait that nothing would end is caught.
+    EXPECT_LT(Clock::now() - terminatedAt, std::chrono::milliseconds(1500));
+    EXPECT_EQ(seen.frames, frames);
+    EXPECT_TRUE(seen.afterRun);
+  }
+}
+
 TEST(SaverBasics, FrameDelayZeroRunsFramesBackToBack) {
   ManualPlatform platform;
   NullBitmap surface;
