@@ -15,7 +15,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Activities activities;
   activities.FullScreen = [] { RunFullScreen(); };
   activities.Config = RunConfigDialog;
-  activities.Preview = RunPreview;
+  activities.Preview = [] { RunPreview(); };
   activities.ChangePassword = RunChangePassword;
   activities.SetForeground = [](WindowHandle window) {
     SetForegroundWindow(static_cast<HWND>(window));

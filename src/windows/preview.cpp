@@ -16,6 +16,21 @@ EngineRef PreviewEngine;
 namespace {
 
 constexpr wchar_t kPreviewClass[] = L"SaverPreviewWindow";
+// How often the host's visibility is looked at: often enough that a hidden preview rests at once,
+// seldom enough to cost nothing.
+constexpr UINT_PTR kVisibilityTimer = 1;
+constexpr UINT kVisibilityInterval = 250;
+
+// Nobody sees a host that is hidden or sits in a minimised window.
+bool HostSeen(HWND host) {
+  if (!IsWindowVisible(host)) return false;
+  const HWND desktop = GetDesktopWindow();
+  for (HWND window = host; window != nullptr && window != desktop;
+       window = GetAncestor(window, GA_PARENT)) {
+    if (IsIconic(window)) return false;
+  }
+  return true;
+}
 
 bool RegisterPreviewClass(HINSTANCE instance) {
   WNDCLASSW windowClass{};
@@ -29,12 +44,21 @@ bool RegisterPreviewClass(HINSTANCE instance) {
 
 }  // namespace
 
+EngineRef StartPreviewRain(DrawingSurface* surface, const Rect& area) {
+  Win32RegistryKey store;
+  return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), surface, area, store);
+}
+
 LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kVisibilityTimer) {
+    PreviewEngine.SetPaused(!HostSeen(GetParent(window)));
+    return 0;
+  }
   if (message == WM_DESTROY || message == WM_CLOSE) PostMessageW(window, WM_QUIT, 0, 0);
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void RunPreview() {
+void RunPreview(const PreviewEngineStarter& startEngine) {
   PreviewEngine = EngineRef();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterPreviewClass(instance)) return;
@@ -55,9 +79,8 @@ void RunPreview() {
   if (dc == nullptr) return;
 
   auto surface = std::make_unique<GdiCanvas>(dc, PreviewRect.Right, PreviewRect.Bottom);
-  Win32RegistryKey store;
-  PreviewEngine = TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), surface.get(),
-                                                     PreviewRect, store);
+  PreviewEngine = startEngine(surface.get(), PreviewRect);
+  SetTimer(child, kVisibilityTimer, kVisibilityInterval, nullptr);
 
   // Frame requests are served inside GetMessage's wait, and by nothing after this loop.
   MSG message;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "engine/saver_basics.h"
 #include "platform/drawing_surface.h"
 
@@ -13,9 +15,16 @@ namespace drellow {
 extern Rect PreviewRect;
 extern EngineRef PreviewEngine;
 
+// Starts an engine on the preview's surface; the real one is StartPreviewRain. Tests pass their own.
+using PreviewEngineStarter = std::function<EngineRef(DrawingSurface* surface, const Rect& area)>;
+// The rain engine (TSaverThread) over the settings store in the registry.
+EngineRef StartPreviewRain(DrawingSurface* surface, const Rect& area);
+
 // ModePreview: the rain in a child window of ParentWindow until that child is closed or destroyed.
 // Returns at once, starting nothing, when ParentWindow names no window or the child cannot be made.
-void RunPreview();
+// The rain rests while nobody can see the host: while it or a window it sits in is hidden or
+// minimised.
+void RunPreview(const PreviewEngineStarter& startEngine = StartPreviewRain);
 
 LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

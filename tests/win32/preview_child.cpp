@@ -5,12 +5,18 @@
 //   framed     a 152 x 112 child host at (100, 80) of a 400 x 300 backdrop
 //   offscreen  a 152 x 112 top-level host at (-300, 50)
 //   parented   a host whose own child is the preview; the test sends WM_QUIT another way
+//   hiding     the framed host, whose backdrop is hidden, shown, minimised and restored while the
+//              frames are counted
 #include <windows.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "config/memory_registry.h"
+#include "engine/saver_thread.h"
+#include "platform/win32/engine_platform_win32.h"
 #include "startup/command_line.h"
 #include "windows/preview.h"
 
@@ -177,10 +183,52 @@ void DescribeChild() {
 
 std::string screenshotPath;
 std::string layout;
+std::atomic<int> frames{0};
+
+// The real rain, counting its frames.
+class CountingRain : public drellow::TSaverThread {
+ public:
+  using TSaverThread::TSaverThread;
+  void DoFrame() override {
+    ++frames;
+    TSaverThread::DoFrame();
+  }
+};
+
+// The steps of "hiding": at each time (ms from the start) write the frame count under a name,
+// then change the backdrop.
+struct HidingStep {
+  DWORD at;
+  const char* name;
+  int show;  // a ShowWindow command for the backdrop, or -1
+};
+constexpr HidingStep kHidingSteps[] = {
+    {500, "frames_shown", SW_HIDE},        {1300, "frames_hidden", -1},
+    {2300, "frames_hidden_later", SW_SHOW}, {3300, "frames_shown_again", SW_MINIMIZE},
+    {4100, "frames_minimised", -1},         {5100, "frames_minimised_later", SW_RESTORE},
+    {6100, "frames_restored", -1},
+};
+std::size_t hidingStep = 0;
+
+void StepHiding(DWORD now) {
+  if (hidingStep >= std::size(kHidingSteps) || now < kHidingSteps[hidingStep].at) return;
+  const HidingStep& step = kHidingSteps[hidingStep++];
+  Write(step.name, frames);
+  if (step.show >= 0) ShowWindow(backdrop, step.show);
+  if (step.show == SW_MINIMIZE) Write("backdrop_iconic", IsIconic(backdrop) ? 1 : 0);
+}
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
   const DWORD now = GetTickCount() - started;
   ++ticks;
+  if (layout == "hiding") {
+    StepHiding(now);
+    if (hidingStep < std::size(kHidingSteps)) return;
+    KillTimer(nullptr, timer);
+    destroyedAt = GetTickCount();
+    DestroyWindow(host);
+    return;
+  }
   if (layout == "framed" && firstRain == 0) {
     const Pixels pixels = Capture(host);
     if (CountLit(pixels, RECT{0, 0, pixels.width, pixels.height}) >= 40) {
@@ -232,7 +280,7 @@ int main(int argc, char** argv) {
   layout = argv[2];
   screenshotPath = argv[3];
 
-  if (layout == "framed") {
+  if (layout == "framed" || layout == "hiding") {
     backdrop = MakeWindow(L"DrellowTestBackdrop", kBackdropColor, WS_POPUP | WS_VISIBLE, 40, 40,
                           400, 300, nullptr);
     host = MakeWindow(L"DrellowTestHost", kHostColor, WS_CHILD | WS_VISIBLE, 100, 80, kHostWidth,
@@ -256,7 +304,16 @@ int main(int argc, char** argv) {
   drellow::ParentWindow = static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(host));
   SetTimer(nullptr, 0, 50, Tick);
   started = GetTickCount();
-  drellow::RunPreview();
+  if (layout == "hiding") {
+    drellow::RunPreview([](drellow::DrawingSurface* surface, const drellow::Rect& area) {
+      drellow::MemoryRegistry noSettings;
+      drellow::MemoryRegistryKey store(noSettings);
+      return drellow::TSaverBasics::Launch<CountingRain>(drellow::Win32EnginePlatform::Instance(),
+                                                         surface, area, store);
+    });
+  } else {
+    drellow::RunPreview();
+  }
   Write("returned_after_ms", static_cast<long long>(GetTickCount() - destroyedAt));
   Write("engine_started", drellow::PreviewEngine ? 1 : 0);
   if (layout == "parented") Write("child_kept", GetWindow(host, GW_CHILD) != nullptr ? 1 : 0);

@@ -97,6 +97,19 @@ TEST(PreviewWin32, AQuitMessageFromElsewhereEndsTheLoopAndLeavesTheChild) {
   EXPECT_EQ(r["child_kept"], 1);
 }
 
+// Frames stop while nobody can see the host and go on when it can be seen again. A frame or two
+// may still run between a change and the next look at the host.
+TEST(PreviewWin32, RestsWhileTheHostIsHiddenOrMinimised) {
+  Results r = RunHostedPreview("hiding");
+  EXPECT_GT(r["frames_shown"], 2) << "no rain before hiding";
+  EXPECT_LE(r["frames_hidden_later"] - r["frames_hidden"], 1) << "frames ran while hidden";
+  EXPECT_GT(r["frames_shown_again"] - r["frames_hidden_later"], 2) << "no frames once shown";
+  EXPECT_EQ(r["backdrop_iconic"], 1);
+  EXPECT_LE(r["frames_minimised_later"] - r["frames_minimised"], 1)
+      << "frames ran while minimised";
+  EXPECT_GT(r["frames_restored"] - r["frames_minimised_later"], 2) << "no frames once restored";
+}
+
 TEST(PreviewWin32, AParentThatNamesNoWindowStartsNothing) {
   const std::int32_t savedMode = RunMode;
   const std::int32_t savedParent = ParentWindow;
