@@ -91,11 +91,13 @@ TfrmFullScreen::TfrmFullScreen(EngineStarter startEngine, DcGetter getDc)
   FormCreate();
   if (Failed()) return;
   timer1_.emplace(Handle(), Timer1Id, Timer1Interval);
+  watch_.emplace(Handle());
 }
 
 TfrmFullScreen::~TfrmFullScreen() {
   // The saver's own form is never destroyed; a test destroys one only after its engine ended.
   Engine.Terminate();
+  watch_.reset();
   timer1_.reset();
   canvas_.reset();
   // The window goes last, with the base.
@@ -125,6 +127,7 @@ void TfrmFullScreen::Show() {
 void TfrmFullScreen::FormShow() {
   if (Engine || Failed()) return;
   Engine = startEngine_(canvas_.get(), Rect{0, 0, width_, height_});
+  if (watch_ && watch_->Unseen()) Engine.SetPaused(true);
   SetFocus(Handle());
 }
 
@@ -169,6 +172,7 @@ void TfrmFullScreen::CloseSaver() {
 void TfrmFullScreen::FormClose() {
   // Closed by something other than CloseSaver, such as a WM_CLOSE from the system.
   StopEngine();
+  watch_.reset();
 }
 
 void TfrmFullScreen::Close() {
@@ -180,6 +184,12 @@ void TfrmFullScreen::Close() {
 }
 
 LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (watch_ && watch_->OnMessage(message, wParam, lParam, result)) {
+    // Rests and goes on from where it was: no reset, no clearing, the window keeps its picture.
+    Engine.SetPaused(watch_->Unseen());
+    return result;
+  }
   switch (message) {
     case WM_SYSCOMMAND:
       // The whole command is compared: only SC_SCREENSAVE itself is swallowed, so no second

@@ -10,6 +10,7 @@
 #include "platform/drawing_surface.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/window.h"
+#include "windows/display_watch.h"
 
 namespace drellow {
 
@@ -71,6 +72,8 @@ class TfrmFullScreen : public Window {
   EngineStarter startEngine_;
   DcGetter getDc_;
   std::optional<Timer> timer1_;
+  // While nobody can see the saver (display off, session away) its engine rests.
+  std::optional<DisplayWatch> watch_;
   // The class has CS_OWNDC: this DC is the window's own for its whole life and is never released.
   HDC dc_ = nullptr;
   std::unique_ptr<GdiCanvas> canvas_;

@@ -2,12 +2,17 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <wtsapi32.h>
+
+#include "config/memory_registry.h"
 #include "engine/saver_basics.h"
+#include "engine/saver_thread.h"
 #include "password_double.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "win32_test_support.h"
@@ -552,6 +557,128 @@ TEST_F(FullScreenForm, ACloseSentFromAnotherThreadEndsTheLoopAtOnce) {
     SetScreenSaverRunning(false);
   }
 }
+
+// The saver rests while nobody can see it: the real rain engine under the form, told that the
+// display went off or the session lost its display, and then that they are back.
+struct RestCounts : EngineObserver {
+  std::atomic<int> frames{0};
+  std::atomic<int> resets{0};
+  void OnReset() override { ++resets; }
+};
+
+class CountedRain : public TSaverThread {
+ public:
+  CountedRain(DrawingSurface* canvas, const Rect& area, RegistryKey& store, RestCounts& counts)
+      : TSaverThread(Win32EnginePlatform::Instance(), canvas, area, store, &counts),
+        counts_(counts) {}
+  void DoFrame() override {
+    ++counts_.frames;
+    TSaverThread::DoFrame();
+  }
+
+ private:
+  RestCounts& counts_;
+};
+
+double ProcessCpuMilliseconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+struct Unseen {
+  const char* name;
+  std::function<void(HWND)> away;
+  std::function<void(HWND)> back;
+};
+
+void PrintTo(const Unseen& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void PowerDisplay(HWND window, DWORD state) {
+  // GUID_CONSOLE_DISPLAY_STATE
+  const GUID display = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+  alignas(POWERBROADCAST_SETTING) unsigned char buffer[sizeof(POWERBROADCAST_SETTING) + 4] = {};
+  auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(buffer);
+  setting->PowerSetting = display;
+  setting->DataLength = sizeof state;
+  CopyMemory(setting->Data, &state, sizeof state);
+  SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(setting));
+}
+
+void SessionChange(HWND window, WPARAM change) {
+  DWORD session = 0;
+  ProcessIdToSessionId(GetCurrentProcessId(), &session);
+  SendMessageW(window, WM_WTSSESSION_CHANGE, change, session);
+}
+
+class FullScreenRest : public testing::TestWithParam<Unseen> {};
+
+TEST_P(FullScreenRest, NoFramesWhileUnseenThenOnFromWhereItWasAndAKeyStillCloses) {
+  const Unseen& c = GetParam();
+  Win32EnginePlatform::Instance();
+  const int baseline = CursorCount();
+  MemoryRegistry noSettings;
+  RestCounts counts;
+  EngineRef engine;
+  TfrmFullScreen form([&](DrawingSurface* canvas, const Rect& area) {
+    MemoryRegistryKey store(noSettings);
+    engine = TSaverBasics::Launch<CountedRain>(canvas, area, store, counts);
+    return engine;
+  });
+  ASSERT_FALSE(form.Failed());
+  form.FormShow();
+  for (int i = 0; i < 200 && counts.frames < 5; ++i) test::PumpFor(10);
+  ASSERT_GE(counts.frames, 5) << "no frames before";
+  const int resets = counts.resets;
+
+  c.away(form.Handle());
+  // A frame already requested may still run.
+  test::PumpFor(200);
+  const int frames = counts.frames;
+  const double cpu = ProcessCpuMilliseconds();
+  // The saver's own kind of loop, which sleeps in GetMessage, for two seconds.
+  const UINT_PTR end = SetTimer(nullptr, 0, 2000, nullptr);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == end) break;
+    DispatchMessageW(&message);
+  }
+  KillTimer(nullptr, end);
+  EXPECT_EQ(counts.frames, frames) << "frames ran while nobody could see them";
+  EXPECT_LT(ProcessCpuMilliseconds() - cpu, 20.0) << "processor time used while resting";
+
+  c.back(form.Handle());
+  for (int i = 0; i < 200 && counts.frames < frames + 5; ++i) test::PumpFor(10);
+  EXPECT_GE(counts.frames, frames + 5) << "no frames once it could be seen again";
+  EXPECT_EQ(counts.resets, resets) << "the grid was reset";
+
+  // Unseen again, a key press still ends the saver, and the resting engine ends with it.
+  c.away(form.Handle());
+  test::PumpFor(100);
+  SendMessageW(form.Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(form.Closed());
+  for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
+  EXPECT_TRUE(engine.WaitFinished(0)) << "the resting engine did not end";
+  EXPECT_EQ(CursorCount(), baseline);
+  SetScreenSaverRunning(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullScreenRest,
+    testing::Values(
+        Unseen{"DisplayOff", [](HWND w) { PowerDisplay(w, 0); }, [](HWND w) { PowerDisplay(w, 1); }},
+        Unseen{"DisplayOffThenDimmed", [](HWND w) { PowerDisplay(w, 0); },
+               [](HWND w) { PowerDisplay(w, 2); }},
+        Unseen{"ConsoleDisconnected", [](HWND w) { SessionChange(w, WTS_CONSOLE_DISCONNECT); },
+               [](HWND w) { SessionChange(w, WTS_CONSOLE_CONNECT); }},
+        Unseen{"RemoteDisconnected", [](HWND w) { SessionChange(w, WTS_REMOTE_DISCONNECT); },
+               [](HWND w) { SessionChange(w, WTS_REMOTE_CONNECT); }}),
+    [](const testing::TestParamInfo<Unseen>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace drellow
