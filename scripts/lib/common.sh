@@ -1,20 +1,24 @@
-# Shared by scripts/run and scripts/test: packages, the virtual display and the Wine prefix.
+# Shared by scripts/run, scripts/test and scripts/package: packages, the virtual display and the
+# Wine prefix.
 # Sourced, not run. Everything started here is stopped by drellow_cleanup.
 
 DRELLOW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
-  g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation)
+  g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation wixl msitools)
+# What scripts/package needs: the Windows compilers and the MSI tools, no Wine.
+DRELLOW_PACKAGE_TOOLS=(cmake g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wixl msitools)
 DRELLOW_XVFB_PID=
 DRELLOW_STARTED_WINESERVER=
 
 log() { printf '== %s\n' "$*"; }
 
-# Installs only the packages that are missing.
+# Installs only the packages that are missing: the given ones, or by default DRELLOW_PACKAGES.
 drellow_install_packages() {
   local missing=() p
-  for p in "${DRELLOW_PACKAGES[@]}"; do
+  [ $# -gt 0 ] || set -- "${DRELLOW_PACKAGES[@]}"
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -eq 0 ]; then log "packages: all present"; return 0; fi

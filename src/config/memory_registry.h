@@ -9,26 +9,9 @@
 #include <vector>
 
 #include "config/registry_key.h"
+#include "config/registry_value.h"
 
 namespace drellow {
-
-// Registry value types, numbered as Windows numbers them. A value may carry any other number too.
-namespace value_type {
-inline constexpr std::uint32_t Sz = 1;
-inline constexpr std::uint32_t ExpandSz = 2;
-inline constexpr std::uint32_t Binary = 3;
-inline constexpr std::uint32_t Dword = 4;
-inline constexpr std::uint32_t DwordBigEndian = 5;
-inline constexpr std::uint32_t MultiSz = 7;
-inline constexpr std::uint32_t Qword = 11;
-}  // namespace value_type
-
-struct RegistryValue {
-  std::uint32_t type = value_type::Binary;
-  std::vector<std::uint8_t> data;
-
-  bool operator==(const RegistryValue&) const = default;
-};
 
 // An in-memory HKEY_CURRENT_USER as the ANSI registry functions see it: text data are bytes in the
 // code page. Key paths and value names compare ignoring ASCII case, and keep the spelling they were
@@ -126,11 +109,5 @@ class MemoryRegistryKey : public RegistryKey {
   bool open_ = false;
   std::string path_;
 };
-
-// The read rules on raw data, shared by every RegistryKey implementation.
-std::optional<std::int32_t> IntegerFromValue(std::uint32_t type, const std::uint8_t* data,
-                                             std::size_t size);
-std::optional<std::string> TextFromValue(std::uint32_t type, const std::uint8_t* data,
-                                         std::size_t size);
 
 }  // namespace drellow

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "config/memory_registry.h"
+#include "config/registry_value.h"
 
 namespace drellow {
 namespace {
