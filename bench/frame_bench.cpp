@@ -5,7 +5,6 @@
 #include "config/memory_registry.h"
 #include "platform/manual_platform.h"
 #include "platform/null_surface.h"
-#include "startup/command_line.h"
 
 namespace {
 
@@ -15,11 +14,11 @@ void RunFrames(benchmark::State& state, const bench::FrameCase& c) {
   MemoryRegistry registry;
   c.Store(registry);
   MemoryRegistryKey key(registry);
-  RunMode = ModeSaver;
-  ManualPlatform platform(c.width, c.height);
+  ManualPlatform platform;
   NullBitmap surface(c.width, c.height);
   bench::PaintCounter counter;
-  TSaverThread engine(platform, &surface, Rect{0, 0, c.width, c.height}, key, &counter);
+  TSaverThread engine(platform, &surface, Rect{0, 0, c.width, c.height},
+                      EngineDisplay{c.width, c.height}, key, &counter);
   // Past the first frame's clear and into a steady state of drops and shocks.
   for (int i = 0; i < 500; ++i) engine.DoFrame();
   counter.paints = 0;

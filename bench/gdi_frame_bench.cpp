@@ -28,8 +28,8 @@ void Measure(HWND window, HDC dc, const bench::FrameCase& c, int frames) {
   const int height = GetSystemMetrics(SM_CYSCREEN);
   GdiCanvas canvas(dc, width, height);
   bench::PaintCounter counter;
-  TSaverThread engine(Win32EnginePlatform::Instance(), &canvas, Rect{0, 0, width, height}, key,
-                      &counter);
+  TSaverThread engine(Win32EnginePlatform::Instance(), &canvas, Rect{0, 0, width, height},
+                      EngineDisplay{width, height}, key, &counter);
   MSG message;
   for (int i = 0; i < 300; ++i) engine.DoFrame();
   GdiFlush();

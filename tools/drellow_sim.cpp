@@ -1,5 +1,5 @@
 // Headless runner of the real engine: prints a trace of what it does, one event per line.
-//   drellow-sim [--reg FILE] [--screen WxH] [--preview] [--seed N] [--frames N]
+//   drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] [--seed N] [--frames N]
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -9,7 +9,6 @@
 #include "engine/saver_thread.h"
 #include "platform/manual_platform.h"
 #include "platform/null_surface.h"
-#include "startup/command_line.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ class TracePrinter : public EngineObserver {
 
 int Usage(const char* message) {
   std::fprintf(stderr,
-               "drellow-sim: %s\nusage: drellow-sim [--reg FILE] [--screen WxH] [--preview] "
+               "drellow-sim: %s\nusage: drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] "
                "[--seed N] [--frames N]\n",
                message);
   return 2;
@@ -47,7 +46,7 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 
 int main(int argc, char** argv) {
   std::string regFile;
-  long long width = 1024, height = 768, seed = 0, frames = 100;
+  long long width = 1024, height = 768, dpi = 96, seed = 0, frames = 100;
   bool preview = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -64,6 +63,9 @@ int main(int argc, char** argv) {
           !ParseNumber(size.substr(x + 1), 1, 100000, height)) {
         return Usage("--screen needs WxH");
       }
+    } else if (arg == "--dpi") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, 24, 960, dpi)) return Usage("--dpi needs 24..960");
     } else if (arg == "--preview") {
       preview = true;
     } else if (arg == "--seed") {
@@ -83,14 +85,15 @@ int main(int argc, char** argv) {
   }
   MemoryRegistryKey store(registry);
 
-  RunMode = preview ? ModePreview : ModeSaver;
-  ManualPlatform platform(static_cast<int>(width), static_cast<int>(height));
+  ManualPlatform platform;
   platform.SeedTime = static_cast<std::uint32_t>(seed);
   NullBitmap surface(static_cast<int>(width), static_cast<int>(height));
   TracePrinter trace(stdout);
   const Rect area{0, 0, static_cast<int>(width), static_cast<int>(height)};
+  const EngineDisplay display{static_cast<int>(width), static_cast<int>(height),
+                              static_cast<int>(dpi), preview};
   // Driven here frame by frame; the pacing thread is not started.
-  TSaverThread engine(platform, &surface, area, store, &trace);
+  TSaverThread engine(platform, &surface, area, display, store, &trace);
   std::printf(
       "setup FrameDelay=%d CellSize=%d FontSize=%d MaxCol=%d MaxRow=%d ShockChance=%d "
       "CustomActive=%d Mirror=%d Idle=%d CharsetLength=%zu\n",

@@ -12,8 +12,7 @@ constexpr Color HeadBright = 0x88FF88;
 }  // namespace
 
 void TSaverThread::PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind) {
-  // The glyph's box starts above the cell so the font's internal leading is cut off.
-  const int top = -(FontSize / 4) - 1;
+  const int top = GlyphTop;
   if (GlyphBitmap) {
     Bitmap& bitmap = *GlyphBitmap;
     bitmap.SetPenStyle(PenStyle::Off);

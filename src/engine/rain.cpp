@@ -16,7 +16,7 @@ void TSaverThread::ResetGrid() {
     Canvas->SetBrushColor(0x000000);
     // The pen stays off from here on; every later fill relies on it.
     Canvas->SetPenStyle(PenStyle::Off);
-    Canvas->FillRect(Rect{0, 0, screenWidth_, screenHeight_});
+    Canvas->FillRect(Rect{0, 0, Display.Width, Display.Height});
   }
   for (std::size_t c = 0; c < GridColumns; ++c) {
     ColumnLive[c] = Random(3) == 0;

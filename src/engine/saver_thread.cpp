@@ -2,16 +2,13 @@
 
 #include "config/settings_store.h"
 #include "engine/random.h"
-#include "startup/command_line.h"
 
 namespace drellow {
 
 TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
-                           RegistryKey& store, EngineObserver* observer)
-    : TSaverBasics(platform, canvas, area),
-      observer_(observer),
-      screenWidth_(platform.ScreenWidth()),
-      screenHeight_(platform.ScreenHeight()) {
+                           const EngineDisplay& display, RegistryKey& store,
+                           EngineObserver* observer)
+    : TSaverBasics(platform, canvas, area), Display(display), observer_(observer) {
   FrameDelay = 100;
   FirstUse = true;
   FlashClock = 0;
@@ -25,13 +22,21 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
   CustomActive = CustomOften > 5 && TextA7;
   BuildCharset();
 
-  const bool preview = RunMode == ModePreview;
+  const bool preview = Display.Preview;
   if (preview) {
     CellSize = 5;
     FrameDelay = 20;
   }
-  MaxCol = screenWidth_ / CellSize;
-  MaxRow = screenHeight_ / CellSize;
+  // The glyph's points follow the setting; its box starts above the cell so that the font's
+  // internal leading is cut off.
+  FontSize = CellSize - 1;
+  GlyphTop = -(FontSize / 4) - 1;
+  // Sizes are chosen for 96 pixels per inch: a cell looks the same on every display.
+  CellSize = ScaleForDensity(CellSize, Display.PixelsPerInch);
+  GlyphTop = ScaleForDensity(GlyphTop, Display.PixelsPerInch);
+  if (CellSize < 1) CellSize = 1;
+  MaxCol = Display.Width / CellSize;
+  MaxRow = Display.Height / CellSize;
   if (preview) {
     MaxCol = 32;
     MaxRow = 24;
@@ -40,12 +45,12 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
   if (MaxRow > GridRows - 1) MaxRow = GridRows - 1;
 
   LastDrop = -1;
-  FontSize = CellSize - 1;
   ShockChance = 5 * Shocks * Shocks * Shocks;
 
   if (!GlyphBitmap) GlyphBitmap = platform.MakeBitmap(CellSize, CellSize);
   SetFontName(FontName);
   SetFontBold(FontBold);
+  GlyphBitmap->SetPixelsPerInch(Display.PixelsPerInch);
   GlyphBitmap->SetFontSize(FontSize);
   GlyphBitmap->SetBrushColor(0x000000);
   if (!MirrorBitmap) MirrorBitmap = platform.MakeBitmap(CellSize, CellSize);

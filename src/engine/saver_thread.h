@@ -7,6 +7,7 @@
 
 #include "config/engine_reader.h"
 #include "config/registry_key.h"
+#include "engine/engine_display.h"
 #include "engine/saver_basics.h"
 
 namespace drellow {
@@ -43,7 +44,8 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   static constexpr int DropSlots = 257;
 
   TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
-               RegistryKey& store, EngineObserver* observer = nullptr);
+               const EngineDisplay& display, RegistryKey& store,
+               EngineObserver* observer = nullptr);
   ~TSaverThread() override;
 
   // EngineSettingsTarget
@@ -67,8 +69,14 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   std::uint8_t PickGlyph();
   void PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind);
 
-  // Derived and working state.
+  // The display the engine lays out for.
+  const EngineDisplay Display;
+
+  // Derived and working state. CellSize is the cell's side in pixels on this display; FontSize
+  // stays in points, which the glyph bitmap turns into pixels at the display's density.
   int FontSize = 0;
+  // Row of the glyph bitmap where a glyph's box starts, above the cell, in pixels.
+  int GlyphTop = 0;
   int MaxCol = 0;
   int MaxRow = 0;
   int ShockChance = 0;
@@ -104,8 +112,6 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   void RemoveDrop(int slot);
 
   EngineObserver* observer_;
-  int screenWidth_;
-  int screenHeight_;
 };
 
 }  // namespace drellow

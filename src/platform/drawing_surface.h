@@ -32,6 +32,8 @@ class DrawingSurface {
   virtual void SetPenStyle(PenStyle style) = 0;
   virtual void SetFontName(const std::string& face) = 0;
   virtual void SetFontSize(int points) = 0;
+  // The density at which the font's points become pixels.
+  virtual void SetPixelsPerInch(int pixelsPerInch) = 0;
   virtual void SetFontBold(bool bold) = 0;
   virtual void SetFontColor(Color color) = 0;
 

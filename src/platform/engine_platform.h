@@ -18,10 +18,6 @@ class EnginePlatform {
  public:
   virtual ~EnginePlatform() = default;
 
-  // Full size of the primary display in pixels (SM_CXSCREEN, SM_CYSCREEN).
-  virtual int ScreenWidth() = 0;
-  virtual int ScreenHeight() = 0;
-  virtual int PixelsPerInch() = 0;
   virtual std::unique_ptr<Bitmap> MakeBitmap(int width, int height) = 0;
   // Applies the priority to the calling thread (the pacing thread calls it on itself).
   virtual void SetCurrentThreadPriority(ThreadPriority priority) = 0;

@@ -6,9 +6,6 @@
 
 namespace drellow {
 
-ManualPlatform::ManualPlatform(int screenWidth, int screenHeight, int pixelsPerInch)
-    : screenWidth_(screenWidth), screenHeight_(screenHeight), pixelsPerInch_(pixelsPerInch) {}
-
 std::unique_ptr<Bitmap> ManualPlatform::MakeBitmap(int width, int height) {
   if (BitmapFactory) return BitmapFactory(width, height);
   return std::make_unique<NullBitmap>(width, height);

@@ -11,15 +11,10 @@
 
 namespace drellow {
 
-// An engine platform for native runs: a fixed screen, bitmaps from a factory, and a "main thread"
-// that is whichever thread calls Pump. Frame requests wait in a queue until pumped.
+// An engine platform for native runs: bitmaps from a factory, and a "main thread" that is
+// whichever thread calls Pump. Frame requests wait in a queue until pumped.
 class ManualPlatform : public EnginePlatform {
  public:
-  ManualPlatform(int screenWidth = 1024, int screenHeight = 768, int pixelsPerInch = 96);
-
-  int ScreenWidth() override { return screenWidth_; }
-  int ScreenHeight() override { return screenHeight_; }
-  int PixelsPerInch() override { return pixelsPerInch_; }
   std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override;
   void SetCurrentThreadPriority(ThreadPriority priority) override;
   std::uint32_t MillisecondsOfDay() override { return SeedTime; }
@@ -46,9 +41,6 @@ class ManualPlatform : public EnginePlatform {
     bool done = false;
   };
 
-  int screenWidth_;
-  int screenHeight_;
-  int pixelsPerInch_;
   mutable std::mutex lock_;
   std::condition_variable changed_;
   std::deque<Pending*> queue_;

@@ -15,6 +15,7 @@ class NullBitmap : public Bitmap {
   void SetPenStyle(PenStyle) override {}
   void SetFontName(const std::string&) override {}
   void SetFontSize(int) override {}
+  void SetPixelsPerInch(int) override {}
   void SetFontBold(bool) override {}
   void SetFontColor(Color) override {}
   void FillRect(const Rect&) override {}

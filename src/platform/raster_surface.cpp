@@ -12,13 +12,20 @@ void RasterSurface::SetPixel(int x, int y, Color color) {
   pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
 }
 
-int RasterSurface::GlyphHeight(int points) { return (points * 96 + 36) / 72; }
+int RasterSurface::GlyphHeight(int points, int pixelsPerInch) {
+  return (points * pixelsPerInch + 36) / 72;
+}
 
-int RasterSurface::GlyphWidth(int points) { return std::max(2, GlyphHeight(points) * 3 / 5); }
+int RasterSurface::GlyphWidth(int points, int pixelsPerInch) {
+  return std::max(2, GlyphHeight(points, pixelsPerInch) * 3 / 5);
+}
 
-bool RasterSurface::GlyphPixel(unsigned char glyph, int points, int x, int y) {
+bool RasterSurface::GlyphPixel(unsigned char glyph, int points, int x, int y, int pixelsPerInch) {
   if (glyph == ' ') return false;
-  if (x < 0 || y < 0 || x >= GlyphWidth(points) || y >= GlyphHeight(points)) return false;
+  if (x < 0 || y < 0 || x >= GlyphWidth(points, pixelsPerInch) ||
+      y >= GlyphHeight(points, pixelsPerInch)) {
+    return false;
+  }
   if (x == 0) return true;
   return ((glyph >> ((x + 3 * y) % 8)) & 1) != 0;
 }
@@ -33,14 +40,14 @@ void RasterSurface::FillRect(const Rect& rect) {
 }
 
 void RasterSurface::DrawText(int x, int y, const std::string& text) {
-  const int w = GlyphWidth(fontPoints_);
-  const int h = GlyphHeight(fontPoints_);
+  const int w = GlyphWidth(fontPoints_, pixelsPerInch_);
+  const int h = GlyphHeight(fontPoints_, pixelsPerInch_);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto glyph = static_cast<unsigned char>(text[i]);
     const int left = x + static_cast<int>(i) * w;
     for (int gy = 0; gy < h; ++gy) {
       for (int gx = 0; gx < w; ++gx) {
-        if (GlyphPixel(glyph, fontPoints_, gx, gy)) {
+        if (GlyphPixel(glyph, fontPoints_, gx, gy, pixelsPerInch_)) {
           SetPixel(left + gx, y + gy, fontColor_);
         } else if (brushStyle_ == BrushStyle::Solid) {
           SetPixel(left + gx, y + gy, brushColor_);

@@ -19,16 +19,17 @@ class RasterSurface : public Bitmap {
   Color Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
   void SetPixel(int x, int y, Color color);
 
-  // The pattern box of one glyph at `points` on a 96 dpi screen.
-  static int GlyphHeight(int points);
-  static int GlyphWidth(int points);
-  static bool GlyphPixel(unsigned char glyph, int points, int x, int y);
+  // The pattern box of one glyph at `points` on a screen of `pixelsPerInch`.
+  static int GlyphHeight(int points, int pixelsPerInch = 96);
+  static int GlyphWidth(int points, int pixelsPerInch = 96);
+  static bool GlyphPixel(unsigned char glyph, int points, int x, int y, int pixelsPerInch = 96);
 
   void SetBrushColor(Color color) override { brushColor_ = color; }
   void SetBrushStyle(BrushStyle style) override { brushStyle_ = style; }
   void SetPenStyle(PenStyle style) override { penStyle_ = style; }
   void SetFontName(const std::string& face) override { fontName_ = face; }
   void SetFontSize(int points) override { fontPoints_ = points; }
+  void SetPixelsPerInch(int pixelsPerInch) override { pixelsPerInch_ = pixelsPerInch; }
   void SetFontBold(bool bold) override { fontBold_ = bold; }
   void SetFontColor(Color color) override { fontColor_ = color; }
 
@@ -40,6 +41,7 @@ class RasterSurface : public Bitmap {
   const std::string& FontName() const { return fontName_; }
   bool FontBold() const { return fontBold_; }
   int FontSize() const { return fontPoints_; }
+  int PixelsPerInch() const { return pixelsPerInch_; }
   PenStyle Pen() const { return penStyle_; }
 
  private:
@@ -51,6 +53,7 @@ class RasterSurface : public Bitmap {
   PenStyle penStyle_ = PenStyle::Solid;
   std::string fontName_;
   int fontPoints_ = 8;
+  int pixelsPerInch_ = 96;
   bool fontBold_ = false;
   Color fontColor_ = 0;
 };

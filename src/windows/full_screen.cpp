@@ -2,6 +2,7 @@
 
 #include "engine/saver_thread.h"
 #include "platform/win32/engine_platform_win32.h"
+#include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
 #include "platform/win32/system_library.h"
 
@@ -77,7 +78,11 @@ void TfrmFullScreen::RegisterFormClass() {
 EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& area) {
   // The engine reads the store only while it is being constructed.
   Win32RegistryKey store;
-  return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), canvas, area, store);
+  const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  const EngineDisplay display{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                              MonitorPixelsPerInch(primary), false};
+  return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), canvas, area, display,
+                                            store);
 }
 
 TfrmFullScreen::TfrmFullScreen(EngineStarter startEngine, DcGetter getDc)

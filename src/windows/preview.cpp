@@ -5,6 +5,7 @@
 #include "engine/saver_thread.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/gdi_canvas.h"
+#include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
 #include "startup/command_line.h"
 
@@ -44,9 +45,11 @@ bool RegisterPreviewClass(HINSTANCE instance) {
 
 }  // namespace
 
-EngineRef StartPreviewRain(DrawingSurface* surface, const Rect& area) {
+EngineRef StartPreviewRain(DrawingSurface* surface, const Rect& area,
+                           const EngineDisplay& display) {
   Win32RegistryKey store;
-  return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), surface, area, store);
+  return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), surface, area, display,
+                                            store);
 }
 
 LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,7 +82,10 @@ void RunPreview(const PreviewEngineStarter& startEngine) {
   if (dc == nullptr) return;
 
   auto surface = std::make_unique<GdiCanvas>(dc, PreviewRect.Right, PreviewRect.Bottom);
-  PreviewEngine = startEngine(surface.get(), PreviewRect);
+  // Cells are sized for the density of the monitor that shows the host.
+  const EngineDisplay display{PreviewRect.Right, PreviewRect.Bottom, WindowPixelsPerInch(parent),
+                              true};
+  PreviewEngine = startEngine(surface.get(), PreviewRect, display);
   SetTimer(child, kVisibilityTimer, kVisibilityInterval, nullptr);
 
   // Frame requests are served inside GetMessage's wait, and by nothing after this loop.

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/engine_display.h"
 #include "engine/saver_basics.h"
 #include "platform/drawing_surface.h"
 
@@ -15,10 +16,12 @@ namespace drellow {
 extern Rect PreviewRect;
 extern EngineRef PreviewEngine;
 
-// Starts an engine on the preview's surface; the real one is StartPreviewRain. Tests pass their own.
-using PreviewEngineStarter = std::function<EngineRef(DrawingSurface* surface, const Rect& area)>;
+// Starts an engine on the preview's surface, laid out for the preview on the host's monitor; the
+// real one is StartPreviewRain. Tests pass their own.
+using PreviewEngineStarter = std::function<EngineRef(DrawingSurface* surface, const Rect& area,
+                                                     const EngineDisplay& display)>;
 // The rain engine (TSaverThread) over the settings store in the registry.
-EngineRef StartPreviewRain(DrawingSurface* surface, const Rect& area);
+EngineRef StartPreviewRain(DrawingSurface* surface, const Rect& area, const EngineDisplay& display);
 
 // ModePreview: the rain in a child window of ParentWindow until that child is closed or destroyed.
 // Returns at once, starting nothing, when ParentWindow names no window or the child cannot be made.

@@ -11,7 +11,6 @@
 #include "engine/saver_thread.h"
 #include "platform/manual_platform.h"
 #include "platform/raster_surface.h"
-#include "startup/command_line.h"
 
 namespace drellow::test {
 
@@ -61,18 +60,18 @@ inline void Store(MemoryRegistry& registry, const std::string& name, const std::
 }
 
 struct EngineRig {
-  explicit EngineRig(int screenWidth = 1024, int screenHeight = 768, bool preview = false)
-      : platform(screenWidth, screenHeight), surface(screenWidth, screenHeight, 0x123456) {
-    RunMode = preview ? ModePreview : ModeSaver;
+  explicit EngineRig(int screenWidth = 1024, int screenHeight = 768, bool preview = false,
+                     int pixelsPerInch = 96)
+      : display{screenWidth, screenHeight, pixelsPerInch, preview},
+        surface(screenWidth, screenHeight, 0x123456) {
     platform.BitmapFactory = [](int w, int h) { return std::make_unique<RasterSurface>(w, h); };
   }
 
   // Constructs the engine from the store as it is now, from generator seed 0.
   TSaverThread& Build(EngineObserver* observer = nullptr) {
     RandSeed = 0;
-    engine = std::make_unique<TSaverThread>(platform, &surface, Rect{0, 0, surface.Width(),
-                                                                     surface.Height()},
-                                            key, observer);
+    engine = std::make_unique<TSaverThread>(
+        platform, &surface, Rect{0, 0, surface.Width(), surface.Height()}, display, key, observer);
     return *engine;
   }
 
@@ -81,6 +80,7 @@ struct EngineRig {
   MemoryRegistry registry;
   MemoryRegistryKey key{registry};
   ManualPlatform platform;
+  EngineDisplay display;
   RasterSurface surface;
   std::unique_ptr<TSaverThread> engine;
 };

@@ -535,7 +535,8 @@ TEST_F(ConfigDialogTest, OkStoresWhatTheDialogShowsAndTheNextEngineUsesIt) {
   // The next engine reads exactly these.
   GdiBitmap surface(64, 64);
   Win32RegistryKey store;
-  TSaverThread engine(Win32EnginePlatform::Instance(), &surface, Rect{0, 0, 64, 64}, store);
+  TSaverThread engine(Win32EnginePlatform::Instance(), &surface, Rect{0, 0, 64, 64},
+                      EngineDisplay{1024, 768}, store);
   EXPECT_FALSE(engine.FirstUse);
   EXPECT_EQ(engine.FrameDelay, PaceTable[3]);
   EXPECT_EQ(engine.Tracers, 4);

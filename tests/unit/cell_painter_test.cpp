@@ -116,5 +116,43 @@ TEST(PaintCell, TheGlyphStartsAboveTheCellAndIsCutAtItsEdges) {
   EXPECT_EQ(rig.Glyph().FontSize(), 23);
 }
 
+// On a denser display the cell, the glyph's box and its offset all grow by density / 96: the glyph
+// fills its cell as it does at 96, cut at the same edges, and nothing outside the cell changes.
+TEST(PaintCell, OnADenserDisplayTheWholeGlyphSitsInItsScaledCell) {
+  for (const int ppi : {120, 144, 192}) {
+    for (const bool mirror : {false, true}) {
+      EngineRig rig(1920, 1080, false, ppi);
+      test::StoreDefaults(rig.registry);
+      test::Store(rig.registry, "FontMirror", mirror ? 1 : 0);
+      TSaverThread& e = rig.Build();
+      const int side = e.CellSize;
+      ASSERT_EQ(side, 24 * ppi / 96);
+      rig.surface.SetBrushColor(0x123456);
+      rig.surface.FillRect(Rect{0, 0, 1920, 1080});
+      e.PaintCell(3, 2, 'E', pkTrail);
+      const int left = 3 * side, top = 2 * side;
+      int inked = 0;
+      for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+          const int gx = mirror ? side - 1 - x : x;
+          const bool ink = RasterSurface::GlyphPixel('E', e.FontSize, gx, y - e.GlyphTop, ppi);
+          ASSERT_EQ(rig.surface.Pixel(left + x, top + y), ink ? 0x008800u : Black)
+              << ppi << " ppi, mirror " << mirror << ", at " << x << "," << y;
+          inked += ink;
+        }
+      }
+      EXPECT_GT(inked, side * side / 8) << ppi << " ppi";
+      // The solid first column of the pattern runs down the whole cell: no fragment of a glyph.
+      const int firstColumn = mirror ? left + side - 1 : left;
+      for (int y = top; y < top + side; ++y) EXPECT_EQ(rig.surface.Pixel(firstColumn, y), 0x008800u);
+      for (const auto& [x, y] : {std::pair{left - 1, top}, std::pair{left, top - 1},
+                                 std::pair{left + side, top + side - 1},
+                                 std::pair{left + side - 1, top + side}}) {
+        EXPECT_EQ(rig.surface.Pixel(x, y), 0x123456u) << ppi << " ppi: outside the cell";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drellow

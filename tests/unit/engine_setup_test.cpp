@@ -66,6 +66,47 @@ TEST(EngineSetup, GridSizeFollowsTheScreenWithCapsAndPreviewIsFixed) {
   }
 }
 
+// Pixel sizes are chosen for 96 pixels per inch and scale with the display's density; the font
+// keeps its points, which the glyph bitmap turns into pixels at that density.
+TEST(EngineSetup, CellsAndGlyphOffsetScaleWithTheDisplayDensity) {
+  struct Case {
+    int ppi, width, height, cellIndex;
+    bool preview;
+    int cellSize, fontSize, glyphTop, maxCol, maxRow;
+  };
+  const Case cases[] = {
+      {96, 1920, 1080, 3, false, 24, 23, -6, 80, 45},
+      {120, 1920, 1080, 3, false, 30, 23, -8, 64, 36},
+      {144, 1920, 1080, 3, false, 36, 23, -9, 53, 30},
+      {192, 1920, 1080, 3, false, 48, 23, -12, 40, 22},
+      {192, 3840, 2160, 3, false, 48, 23, -12, 80, 45},
+      // Small cells at a high density: fewer cells, no longer at the caps.
+      {192, 1920, 1080, 0, false, 16, 7, -4, 120, 67},
+      {144, 2560, 1440, 0, false, 12, 7, -3, 160, 120},
+      {120, 1280, 1024, 7, false, 113, 89, -29, 11, 9},
+      // The preview's grid stays fixed; its cells grow.
+      {144, 228, 168, 3, true, 8, 4, -3, 32, 24},
+      {192, 304, 224, 3, true, 10, 4, -4, 32, 24},
+  };
+  for (const Case& c : cases) {
+    EngineRig rig(c.width, c.height, c.preview, c.ppi);
+    test::StoreDefaults(rig.registry);
+    test::Store(rig.registry, "CellSize", c.cellIndex);
+    const TSaverThread& e = rig.Build();
+    const std::string where = std::to_string(c.ppi) + " ppi, " + std::to_string(c.width) + "x" +
+                              std::to_string(c.height) + ", index " + std::to_string(c.cellIndex);
+    EXPECT_EQ(e.CellSize, c.cellSize) << where;
+    EXPECT_EQ(e.FontSize, c.fontSize) << where;
+    EXPECT_EQ(e.GlyphTop, c.glyphTop) << where;
+    EXPECT_EQ(e.MaxCol, c.maxCol) << where;
+    EXPECT_EQ(e.MaxRow, c.maxRow) << where;
+    EXPECT_EQ(e.GlyphBitmap->Width(), c.cellSize) << where;
+    EXPECT_EQ(e.MirrorBitmap->Height(), c.cellSize) << where;
+    EXPECT_EQ(rig.Glyph().PixelsPerInch(), c.ppi) << where;
+    EXPECT_EQ(rig.Glyph().FontSize(), c.fontSize) << where;
+  }
+}
+
 TEST(EngineSetup, PaceShockChanceAndCustomActivationFollowTheStore) {
   struct Case {
     const char* name;

@@ -62,10 +62,9 @@ TEST(ResetGrid, BlacksTheScreenEmptiesEveryCellAndEndsDropsAndShocks) {
 TEST(DoFrame, TheFirstFrameClears2100By2100PixelsWhateverTheSurface) {
   MemoryRegistry registry;
   MemoryRegistryKey key(registry);
-  ManualPlatform platform(640, 480);
+  ManualPlatform platform;
   FillRecorder surface;
-  RunMode = ModeSaver;
-  TSaverThread engine(platform, &surface, Rect{0, 0, 320, 200}, key);
+  TSaverThread engine(platform, &surface, Rect{0, 0, 320, 200}, EngineDisplay{640, 480}, key);
   ASSERT_TRUE(engine.NeedsClear);
   surface.fills.clear();
   engine.DoFrame();

@@ -71,10 +71,10 @@ TEST_P(EngineFromRealRegistry, EndsWithTheSameSettingsAsNatively) {
     ASSERT_TRUE(test::ImportKey(fixture, StoreKey, StoreKey));
   }
 
-  RunMode = ModeSaver;
   Win32RegistryKey store;
   GdiBitmap surface(64, 64);
-  TSaverThread e(Win32EnginePlatform::Instance(), &surface, Rect{0, 0, 64, 64}, store);
+  const EngineDisplay screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  TSaverThread e(Win32EnginePlatform::Instance(), &surface, Rect{0, 0, 64, 64}, screen, store);
   test::ExpectEngine(e, x, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
@@ -91,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EngineFromRealRegistry,
 struct GdiRig {
   explicit GdiRig(bool mirror) : surface(240, 240) {
     StoreKeyGuard clean;
-    RunMode = ModeSaver;
     Win32RegistryKey store;
+    const EngineDisplay screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     engine = std::make_unique<TSaverThread>(Win32EnginePlatform::Instance(), &surface,
-                                            Rect{0, 0, 240, 240}, store);
+                                            Rect{0, 0, 240, 240}, screen, store);
     engine->Mirror = mirror;  // directly: SetMirror would reset the grid
     surface.SetBrushStyle(BrushStyle::Solid);
     surface.SetBrushColor(Background);

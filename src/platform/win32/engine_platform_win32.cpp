@@ -46,17 +46,6 @@ Win32EnginePlatform& Win32EnginePlatform::Instance() {
   return *instance;
 }
 
-int Win32EnginePlatform::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
-
-int Win32EnginePlatform::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
-
-int Win32EnginePlatform::PixelsPerInch() {
-  HDC screen = GetDC(nullptr);
-  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return ppi;
-}
-
 std::unique_ptr<Bitmap> Win32EnginePlatform::MakeBitmap(int width, int height) {
   return std::make_unique<GdiBitmap>(width, height);
 }

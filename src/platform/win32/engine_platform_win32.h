@@ -15,9 +15,6 @@ class Win32EnginePlatform : public EnginePlatform {
   Win32EnginePlatform();
   ~Win32EnginePlatform() override;
 
-  int ScreenWidth() override;
-  int ScreenHeight() override;
-  int PixelsPerInch() override;
   std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override;
   void SetCurrentThreadPriority(ThreadPriority priority) override;
   std::uint32_t MillisecondsOfDay() override;

@@ -62,6 +62,12 @@ void GdiCanvas::SetFontSize(int points) {
   ReleaseFont();
 }
 
+void GdiCanvas::SetPixelsPerInch(int pixelsPerInch) {
+  if (pixelsPerInch == pixelsPerInch_) return;
+  pixelsPerInch_ = pixelsPerInch;
+  ReleaseFont();
+}
+
 void GdiCanvas::SetFontBold(bool bold) {
   if (bold == fontBold_) return;
   fontBold_ = bold;

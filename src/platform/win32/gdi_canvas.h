@@ -26,6 +26,7 @@ class GdiCanvas : public Bitmap {
   void SetPenStyle(PenStyle style) override { penStyle_ = style; }
   void SetFontName(const std::string& face) override;
   void SetFontSize(int points) override;
+  void SetPixelsPerInch(int pixelsPerInch) override;
   void SetFontBold(bool bold) override;
   void SetFontColor(Color color) override { fontColor_ = color; }
 
