@@ -15,6 +15,7 @@
 #include "config/config_form.h"
 #include "config/dialog_store.h"
 #include "platform/system_library_path.h"
+#include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
 #include "platform/win32/window.h"
 #include "startup/command_line.h"
@@ -153,6 +154,12 @@ class TfrmConfig : public ConfigView, public Window {
   void CreateParams(DWORD& style, DWORD& exStyle, HWND& owner);
   void CreateControls(std::string_view parentName, HWND parent);
   HWND CreateControl(const ControlRow& entry, HWND parent);
+  // Everything about a control that depends on the density: place, size and font.
+  void LayOut(HWND control, const ControlRow& entry);
+  int WindowHeight(const ControlRow& entry) const;
+  void MakeFont();
+  // WM_DPICHANGED: the dialog moved to a monitor of another density, or the scaling changed.
+  void ChangeDensity(int dpi, const RECT& suggested);
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
   void FitLabel(HWND label, const ControlRow& entry);
   HWND Control(std::string_view name) const {
@@ -192,14 +199,9 @@ class TfrmConfig : public ConfigView, public Window {
 void TfrmConfig::Run() {
   INITCOMMONCONTROLSEX common{sizeof common, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&common);
-  {
-    ScreenDc screen;
-    dpi_ = GetDeviceCaps(screen.Handle(), LOGPIXELSY);
-  }
-  font_.reset(CreateFontA(-MulDiv(ConfigForm.fontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE,
-                          FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                          std::string(ConfigForm.fontFace).c_str()));
+  // The dialog opens centred on the primary monitor, at that monitor's density.
+  dpi_ = MonitorPixelsPerInch(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  MakeFont();
 
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
@@ -241,6 +243,25 @@ void TfrmConfig::CreateParams(DWORD&, DWORD&, HWND& owner) {
   EnableWindow(front, FALSE);
 }
 
+void TfrmConfig::MakeFont() {
+  font_.reset(CreateFontA(-MulDiv(ConfigForm.fontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE,
+                          FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                          std::string(ConfigForm.fontFace).c_str()));
+}
+
+void TfrmConfig::ChangeDensity(int dpi, const RECT& suggested) {
+  if (dpi <= 0 || !Handle()) return;
+  dpi_ = dpi;
+  // The controls still use the old font until each has the new one.
+  const FontHandle old = std::move(font_);
+  MakeFont();
+  for (const auto& [control, entry] : rows_) LayOut(control, *entry);
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 void TfrmConfig::CreateControls(std::string_view parentName, HWND parent) {
   // Created in tab order, so each parent's z-order is its tab order.
   for (const ControlRow* entry : FormChildren(parentName)) {
@@ -255,7 +276,6 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
   DWORD exStyle = 0;
   const char* windowClass = "";
   std::string caption(entry.caption);
-  int height = Scale(entry.height);
   int id = nextId_++;
   switch (entry.kind) {
     case ControlKind::Button:
@@ -294,8 +314,6 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
     case ControlKind::ComboBox:
       windowClass = "COMBOBOX";
       style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT;
-      // The window's height includes the list that drops down.
-      height += kDropDownCount * Scale(14) + 2;
       break;
     case ControlKind::Edit:
       windowClass = "EDIT";
@@ -304,30 +322,23 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
       break;
   }
   const HWND control = CreateWindowExA(exStyle, windowClass, caption.c_str(), style,
-                                       Scale(entry.left), Scale(entry.top), Scale(entry.width), height,
-                                       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       Scale(entry.left), Scale(entry.top), Scale(entry.width),
+                                       WindowHeight(entry), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        GetModuleHandleA(nullptr), nullptr);
   if (!control) return nullptr;
   controls_[entry.name] = control;
   rows_[control] = &entry;
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  LayOut(control, entry);
 
   switch (entry.kind) {
     case ControlKind::GroupBox:
       SetWindowSubclass(control, ContainerProc, 1, reinterpret_cast<DWORD_PTR>(this));
       break;
-    case ControlKind::Label:
-      FitLabel(control, entry);
-      break;
     case ControlKind::TrackBar:
       SendMessageA(control, TBM_SETRANGE, FALSE, MAKELPARAM(0, entry.rangeMax));
       SendMessageA(control, TBM_SETLINESIZE, 0, 1);
       SendMessageA(control, TBM_SETPAGESIZE, 0, 1);
-      SendMessageA(control, TBM_SETTHUMBLENGTH, Scale(kThumbLength), 0);
       SendMessageA(control, TBM_SETPOS, TRUE, entry.position);
-      break;
-    case ControlKind::ComboBox:
-      SendMessageA(control, CB_SETITEMHEIGHT, 0, Scale(14));
       break;
     case ControlKind::Edit:
       SendMessageA(control, EM_SETLIMITTEXT, 0, 0);
@@ -338,13 +349,40 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
   return control;
 }
 
+int TfrmConfig::WindowHeight(const ControlRow& entry) const {
+  // A combo box's window includes the list that drops down.
+  if (entry.kind == ControlKind::ComboBox) {
+    return Scale(entry.height) + kDropDownCount * Scale(14) + 2;
+  }
+  return Scale(entry.height);
+}
+
+void TfrmConfig::LayOut(HWND control, const ControlRow& entry) {
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  switch (entry.kind) {
+    case ControlKind::Label:
+      FitLabel(control, entry);
+      return;
+    case ControlKind::TrackBar:
+      SendMessageA(control, TBM_SETTHUMBLENGTH, Scale(kThumbLength), 0);
+      break;
+    case ControlKind::ComboBox:
+      SendMessageA(control, CB_SETITEMHEIGHT, 0, Scale(14));
+      break;
+    default:
+      break;
+  }
+  SetWindowPos(control, nullptr, Scale(entry.left), Scale(entry.top), Scale(entry.width),
+               WindowHeight(entry), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // A label that does not wrap grows to show its whole caption in the font actually used: left-
 // aligned ones to the right, right-aligned ones to the left. Never smaller than the form says.
 void TfrmConfig::FitLabel(HWND label, const ControlRow& entry) {
-  if (entry.Has(control_flag::WordWrap)) return;
   const std::string caption = WindowTextOf(label);
   SIZE extent{};
-  {
+  // A label that wraps keeps the form's width.
+  if (!entry.Has(control_flag::WordWrap)) {
     ScreenDc screen;
     const HGDIOBJ previous = SelectObject(screen.Handle(), font_.get());
     GetTextExtentPoint32A(screen.Handle(), caption.c_str(), static_cast<int>(caption.size()),
@@ -471,6 +509,9 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_DPICHANGED:
+      ChangeDensity(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CLOSE:
       // The close box and the system menu: like Cancel.
       butCancelClick();
