@@ -75,28 +75,43 @@ void TfrmFullScreen::RegisterFormClass() {
   RegisterWindowClass(windowClass, DefaultProcedure::Plain);
 }
 
-EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& area) {
+EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& area,
+                                          const EngineDisplay& display) {
   // The engine reads the store only while it is being constructed.
   Win32RegistryKey store;
-  const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  const EngineDisplay display{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                              MonitorPixelsPerInch(primary), false};
   return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), canvas, area, display,
                                             store);
 }
 
 TfrmFullScreen::TfrmFullScreen(EngineStarter startEngine, DcGetter getDc)
-    : startEngine_(std::move(startEngine)), getDc_(getDc) {
+    : leader_(*this), startEngine_(std::move(startEngine)), getDc_(getDc) {
   RegisterFormClass();
   // The design-time bounds; FormCreate replaces them.
-  Create(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-         640, 480, nullptr);
+  CreateWindowOver(RECT{0, 0, 640, 480});
   // Without a window of its own, a DC or a timer would be the whole screen's or the thread's.
   if (Handle() == nullptr) return;
   FormCreate();
   if (Failed()) return;
   timer1_.emplace(Handle(), Timer1Id, Timer1Interval);
   watch_.emplace(Handle());
+  for (const Monitor& monitor : DesktopMonitors()) {
+    if (monitor.Primary) continue;
+    auto other = std::unique_ptr<TfrmFullScreen>(
+        new TfrmFullScreen(*this, monitor.Area, monitor.PixelsPerInch));
+    // A monitor whose form cannot be made stays uncovered; the saver runs on the others.
+    if (!other->Failed()) others_.push_back(std::move(other));
+  }
+}
+
+TfrmFullScreen::TfrmFullScreen(TfrmFullScreen& leader, const RECT& bounds, int pixelsPerInch)
+    : leader_(leader), startEngine_(leader.startEngine_), getDc_(leader.getDc_) {
+  CreateWindowOver(bounds);
+  if (Handle() == nullptr) return;
+  bounds_ = bounds;
+  width_ = bounds.right - bounds.left;
+  height_ = bounds.bottom - bounds.top;
+  display_ = EngineDisplay{width_, height_, pixelsPerInch, false};
+  MakeCanvas();
 }
 
 TfrmFullScreen::~TfrmFullScreen() {
@@ -105,17 +120,32 @@ TfrmFullScreen::~TfrmFullScreen() {
   watch_.reset();
   timer1_.reset();
   canvas_.reset();
-  // The window goes last, with the base.
+  // The window goes last, with the base; the other forms go before it.
+  others_.clear();
+}
+
+void TfrmFullScreen::CreateWindowOver(const RECT& bounds) {
+  Create(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+         bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr);
 }
 
 void TfrmFullScreen::FormCreate() {
   width_ = GetSystemMetrics(SM_CXSCREEN);
   height_ = GetSystemMetrics(SM_CYSCREEN);
   SetWindowPos(Handle(), nullptr, 0, 0, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  bounds_ = RECT{0, 0, width_, height_};
+  display_ = EngineDisplay{width_, height_,
+                           MonitorPixelsPerInch(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)),
+                           false};
   GraceCount = FullGrace;
+  MakeCanvas();
+  if (Failed()) return;
+  ShowCursor(FALSE);
+}
+
+void TfrmFullScreen::MakeCanvas() {
   dc_ = getDc_(Handle());
   if (dc_ == nullptr) return;
-  ShowCursor(FALSE);
   canvas_ = std::make_unique<GdiCanvas>(dc_, width_, height_);
   canvas_->SetBrushStyle(BrushStyle::Solid);
   canvas_->SetBrushColor(0x000000);
@@ -125,46 +155,66 @@ void TfrmFullScreen::FormCreate() {
 void TfrmFullScreen::Show() {
   // A window that could not be drawn on would only hide the desktop behind nothing.
   if (Failed()) return;
+  // The other monitors' forms first, without taking the activation from this one.
+  for (const auto& other : others_) {
+    ShowWindow(other->Handle(), SW_SHOWNA);
+    other->FormShow();
+  }
   ShowWindow(Handle(), SW_SHOW);
   FormShow();
 }
 
 void TfrmFullScreen::FormShow() {
   if (Engine || Failed()) return;
-  Engine = startEngine_(canvas_.get(), Rect{0, 0, width_, height_});
-  if (watch_ && watch_->Unseen()) Engine.SetPaused(true);
-  SetFocus(Handle());
+  Engine = startEngine_(canvas_.get(), Rect{0, 0, width_, height_}, display_);
+  if (leader_.watch_ && leader_.watch_->Unseen()) Engine.SetPaused(true);
+  if (&leader_ == this) SetFocus(Handle());
 }
 
 void TfrmFullScreen::MouseActivity() {
-  if (GraceCount > 0) {
-    --GraceCount;
+  // One grace for all monitors.
+  std::int32_t& grace = leader_.GraceCount;
+  if (grace > 0) {
+    --grace;
   } else {
     RequestClose();
   }
 }
 
 void TfrmFullScreen::RequestClose() {
+  // Asked from the form that had the input, so the question shows on that monitor.
+  leader_.RequestCloseFrom(Handle());
+}
+
+void TfrmFullScreen::RequestCloseFrom(HWND owner) {
+  if (asking_) return;
   if (!PasswordRequired()) {
     CloseSaver();
     return;
   }
   // Let the user work the password dialog.
+  asking_ = true;
   ShowCursor(TRUE);
   {
     const SystemLibrary library("PASSWORD.CPL");
     const auto verify = library.Entry<VerifyScreenSavePwdProc>("VerifyScreenSavePwd");
     // A library that cannot be used lets the saver close, as if there were no password.
-    if (verify == nullptr || verify(Handle())) CloseSaver();
+    if (verify == nullptr || verify(owner)) CloseSaver();
   }
+  asking_ = false;
   GraceCount = FullGrace;
   ShowCursor(FALSE);
 }
 
 void TfrmFullScreen::StopEngine() {
+  if (&leader_ != this) return leader_.StopEngine();
   if (!Engine) return;
   Engine.Terminate();
   Engine = EngineRef();
+  for (const auto& other : others_) {
+    other->Engine.Terminate();
+    other->Engine = EngineRef();
+  }
   ClearScreenSaverRunning();
   ShowCursor(TRUE);
 }
@@ -181,6 +231,7 @@ void TfrmFullScreen::FormClose() {
 }
 
 void TfrmFullScreen::Close() {
+  if (&leader_ != this) return leader_.Close();
   FormClose();
   closed_ = true;
   // A WM_CLOSE sent from another thread or process is handled inside GetMessage, which would
@@ -188,11 +239,29 @@ void TfrmFullScreen::Close() {
   if (Handle() != nullptr) PostMessageW(Handle(), WM_NULL, 0, 0);
 }
 
+bool TfrmFullScreen::MonitorsChanged() const {
+  const std::vector<Monitor> monitors = DesktopMonitors();
+  if (monitors.size() != others_.size() + 1) return true;
+  auto covered = [&monitors](const RECT& bounds) {
+    for (const Monitor& monitor : monitors) {
+      if (EqualRect(&monitor.Area, &bounds)) return true;
+    }
+    return false;
+  };
+  if (!covered(bounds_)) return true;
+  for (const auto& other : others_) {
+    if (!covered(other->bounds_)) return true;
+  }
+  return false;
+}
+
 LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (watch_ && watch_->OnMessage(message, wParam, lParam, result)) {
-    // Rests and goes on from where it was: no reset, no clearing, the window keeps its picture.
+    // Rests and goes on from where it was: no reset, no clearing, the windows keep their picture.
+    // The leader watches for all monitors.
     Engine.SetPaused(watch_->Unseen());
+    for (const auto& other : others_) other->Engine.SetPaused(watch_->Unseen());
     return result;
   }
   switch (message) {
@@ -246,6 +315,10 @@ LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Close();
       return 0;
+    case WM_DISPLAYCHANGE:
+      // Every top-level window hears of it; the leader decides once for all.
+      if (&leader_ == this && Engine && MonitorsChanged()) RequestClose();
+      break;
     default:
       break;
   }

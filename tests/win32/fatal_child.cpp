@@ -37,7 +37,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     RunMode = ModeSaver;
     Activities activities;
     activities.FullScreen = [] {
-      RunFullScreen([](DrawingSurface* canvas, const Rect& area) {
+      RunFullScreen([](DrawingSurface* canvas, const Rect& area, const EngineDisplay&) {
         return TSaverBasics::Launch<FailingEngine>(canvas, area);
       });
     };

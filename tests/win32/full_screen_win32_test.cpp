@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/saver_thread.h"
 #include "password_double.h"
 #include "platform/win32/engine_platform_win32.h"
+#include "platform/win32/monitors.h"
 #include "win32_test_support.h"
 #include "windows/full_screen.h"
 
@@ -59,8 +61,10 @@ class FullScreenForm : public testing::Test {
     // A fresh prefix has no password setting; make sure of it for the tests that need none.
     desktop_.Remove();
     baseline_ = CursorCount();
-    form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area) {
+    form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area,
+                                                    const EngineDisplay& display) {
       areas_.push_back(area);
+      displays_.push_back(display);
       canvases_.push_back(canvas);
       engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
       return engines_.back();
@@ -101,6 +105,7 @@ class FullScreenForm : public testing::Test {
   std::unique_ptr<TfrmFullScreen> form_;
   std::vector<EngineRef> engines_;
   std::vector<Rect> areas_;
+  std::vector<EngineDisplay> displays_;
   std::vector<DrawingSurface*> canvases_;
   std::atomic<int> frames_{0};
 };
@@ -450,7 +455,7 @@ TEST_P(FullScreenCreation, FailedCreationStartsNothingAndHidesNoCursor) {
   const int baseline = CursorCount();
   std::atomic<int> frames{0};
   int started = 0;
-  const auto starter = [&](DrawingSurface* canvas, const Rect& area) {
+  const auto starter = [&](DrawingSurface* canvas, const Rect& area, const EngineDisplay&) {
     ++started;
     return TSaverBasics::Launch<QuietEngine>(canvas, area, frames);
   };
@@ -527,7 +532,8 @@ TEST_F(FullScreenForm, ACloseSentFromAnotherThreadEndsTheLoopAtOnce) {
         for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
       }
       engines_.clear();
-      form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area) {
+      form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area,
+                                                      const EngineDisplay&) {
         engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
         return engines_.back();
       });
@@ -568,8 +574,9 @@ struct RestCounts : EngineObserver {
 
 class CountedRain : public TSaverThread {
  public:
-  CountedRain(DrawingSurface* canvas, const Rect& area, RegistryKey& store, RestCounts& counts)
-      : TSaverThread(Win32EnginePlatform::Instance(), canvas, area, store, &counts),
+  CountedRain(DrawingSurface* canvas, const Rect& area, const EngineDisplay& display,
+              RegistryKey& store, RestCounts& counts)
+      : TSaverThread(Win32EnginePlatform::Instance(), canvas, area, display, store, &counts),
         counts_(counts) {}
   void DoFrame() override {
     ++counts_.frames;
@@ -625,9 +632,9 @@ TEST_P(FullScreenRest, NoFramesWhileUnseenThenOnFromWhereItWasAndAKeyStillCloses
   MemoryRegistry noSettings;
   RestCounts counts;
   EngineRef engine;
-  TfrmFullScreen form([&](DrawingSurface* canvas, const Rect& area) {
+  TfrmFullScreen form([&](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
     MemoryRegistryKey store(noSettings);
-    engine = TSaverBasics::Launch<CountedRain>(canvas, area, store, counts);
+    engine = TSaverBasics::Launch<CountedRain>(canvas, area, display, store, counts);
     return engine;
   });
   ASSERT_FALSE(form.Failed());
@@ -679,6 +686,177 @@ INSTANTIATE_TEST_SUITE_P(
         Unseen{"RemoteDisconnected", [](HWND w) { SessionChange(w, WTS_REMOTE_DISCONNECT); },
                [](HWND w) { SessionChange(w, WTS_REMOTE_CONNECT); }}),
     [](const testing::TestParamInfo<Unseen>& info) { return std::string(info.param.name); });
+
+// The saver on a desktop of several monitors. These run where Wine reports more than one (the
+// multi-monitor session of scripts/test) and are skipped on a single screen.
+class FullScreenMonitors : public FullScreenForm {
+ protected:
+  void SetUp() override {
+    if (GetSystemMetrics(SM_CMONITORS) < 2) GTEST_SKIP() << "a desktop of one monitor";
+    FullScreenForm::SetUp();
+  }
+  void TearDown() override {
+    if (form_) FullScreenForm::TearDown();
+  }
+
+  // Starts every form's engine as showing does, leaving the windows unmapped.
+  void StartAll() {
+    form_->FormShow();
+    for (const auto& other : form_->Others()) other->FormShow();
+    test::PumpFor(30);
+    ASSERT_EQ(engines_.size(), DesktopMonitors().size());
+    SetScreenSaverRunning(true);
+  }
+  TfrmFullScreen& Other() const { return *form_->Others().front(); }
+  LRESULT SendOther(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return SendMessageW(Other().Handle(), message, wParam, lParam);
+  }
+  int RunningEngines() const {
+    int running = form_->Engine ? 1 : 0;
+    for (const auto& other : form_->Others()) running += other->Engine ? 1 : 0;
+    return running;
+  }
+};
+
+TEST_F(FullScreenMonitors, EveryOtherMonitorHasATopmostFormAndAnEngineLaidOutForIt) {
+  const std::vector<Monitor> monitors = DesktopMonitors();
+  ASSERT_EQ(form_->Others().size(), monitors.size() - 1);
+  EXPECT_EQ(CursorRelative(), -1) << "the cursor is hidden once, whatever the monitors";
+  for (const auto& other : form_->Others()) {
+    const RECT bounds = other->Bounds();
+    const auto found = std::find_if(monitors.begin(), monitors.end(), [&](const Monitor& m) {
+      return !m.Primary && EqualRect(&m.Area, &bounds);
+    });
+    ASSERT_NE(found, monitors.end()) << "a form over another monitor's rectangle";
+    const HWND window = other->Handle();
+    RECT rect;
+    GetWindowRect(window, &rect);
+    EXPECT_TRUE(EqualRect(&rect, &bounds));
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_STYLE) & WS_POPUP);
+    EXPECT_FALSE(GetWindowLongPtrW(window, GWL_STYLE) & (WS_CAPTION | WS_BORDER | WS_CHILD));
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    EXPECT_EQ(other->Display().Width, found->Width());
+    EXPECT_EQ(other->Display().Height, found->Height());
+    EXPECT_EQ(other->Display().PixelsPerInch, found->PixelsPerInch);
+    EXPECT_FALSE(other->Display().Preview);
+  }
+  StartAll();
+  // One engine per form, each over its own canvas and laid out for its own monitor.
+  EXPECT_EQ(displays_[0].Width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(displays_[0].Height, GetSystemMetrics(SM_CYSCREEN));
+  for (std::size_t i = 1; i < engines_.size(); ++i) {
+    const TfrmFullScreen& other = *form_->Others()[i - 1];
+    EXPECT_EQ(areas_[i].Left, 0);
+    EXPECT_EQ(areas_[i].Top, 0);
+    EXPECT_EQ(areas_[i].Right, other.Display().Width);
+    EXPECT_EQ(areas_[i].Bottom, other.Display().Height);
+    EXPECT_EQ(displays_[i].Width, other.Display().Width);
+    EXPECT_NE(canvases_[i], canvases_[0]);
+  }
+  const int before = frames_;
+  test::PumpFor(100);
+  EXPECT_GT(frames_, before + static_cast<int>(engines_.size())) << "every engine runs frames";
+  EXPECT_EQ(RunningEngines(), static_cast<int>(monitors.size()));
+}
+
+// Input on another monitor's form closes the whole saver, once: every engine stops, the flag is
+// cleared, the cursor count ends where it started and the password is asked once, by that form.
+struct OtherMonitorCase {
+  const char* name;
+  int primaryMoves;  // mouse moves on the primary form first
+  std::vector<UINT> messages;  // then these on another monitor's form
+  enum Password { None, Accepted, Refused } password;
+  bool closes;
+};
+
+void PrintTo(const OtherMonitorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FullScreenOtherMonitor : public FullScreenMonitors,
+                               public testing::WithParamInterface<OtherMonitorCase> {};
+
+TEST_P(FullScreenOtherMonitor, ClosesEverythingOnceOrGoesOnEverywhere) {
+  const OtherMonitorCase& c = GetParam();
+  std::unique_ptr<test::PasswordLibraryDouble> library;
+  if (c.password != OtherMonitorCase::None) {
+    library = std::make_unique<test::PasswordLibraryDouble>();
+    ASSERT_TRUE(library->Installed());
+    library->SetAnswer(c.password == OtherMonitorCase::Accepted);
+    desktop_.SetInteger(1);
+  }
+  StartAll();
+  Send(WM_TIMER, TfrmFullScreen::Timer1Id);
+  for (int i = 0; i < c.primaryMoves; ++i) Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+  for (const UINT message : c.messages) SendOther(message, 0, MAKELPARAM(50, 50));
+
+  EXPECT_EQ(form_->Closed(), c.closes);
+  if (library) {
+    EXPECT_EQ(library->Calls(), c.messages.empty() ? 0 : 1) << "one question";
+    if (library->Calls() > 0) {
+      EXPECT_EQ(library->LastWindow(), Other().Handle()) << "asked on the monitor of the input";
+      EXPECT_EQ(library->CursorCountInCall(), baseline_);
+    }
+    EXPECT_TRUE(DeleteFileA(test::PasswordLibraryDouble::InstalledPath().c_str()));
+  }
+  if (c.closes) {
+    EXPECT_EQ(RunningEngines(), 0) << "every engine is told to stop";
+    EXPECT_FALSE(ScreenSaverRunning());
+    EXPECT_EQ(CursorRelative(), 0);
+    test::PumpFor(100);
+    for (const EngineRef& engine : engines_) EXPECT_TRUE(engine.WaitFinished(0));
+  } else {
+    EXPECT_EQ(RunningEngines(), static_cast<int>(engines_.size()));
+    EXPECT_TRUE(ScreenSaverRunning());
+    EXPECT_EQ(CursorRelative(), -1);
+  }
+}
+
+constexpr UINT K = WM_KEYDOWN;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullScreenOtherMonitor,
+    testing::Values(
+        OtherMonitorCase{"Key", 0, {K}, OtherMonitorCase::None, true},
+        OtherMonitorCase{"SystemKey", 0, {WM_SYSKEYDOWN}, OtherMonitorCase::None, true},
+        OtherMonitorCase{"Click", 0, {WM_LBUTTONDOWN}, OtherMonitorCase::None, true},
+        OtherMonitorCase{"SevenMoves", 0, {M, M, M, M, M, M, M}, OtherMonitorCase::None, true},
+        OtherMonitorCase{"SixMovesAreTolerated", 0, {M, M, M, M, M, M}, OtherMonitorCase::None,
+                         false},
+        // One grace for all monitors: moves on both add up.
+        OtherMonitorCase{"MovesOnBothMonitorsShareTheGrace", 3, {M, M, M, U}, OtherMonitorCase::None,
+                         true},
+        OtherMonitorCase{"KeyWithPasswordAccepted", 0, {K}, OtherMonitorCase::Accepted, true},
+        OtherMonitorCase{"ClickWithPasswordAccepted", 0, {WM_RBUTTONDOWN},
+                         OtherMonitorCase::Accepted, true},
+        OtherMonitorCase{"SevenMovesWithPasswordAccepted", 0, {M, M, M, M, M, M, M},
+                         OtherMonitorCase::Accepted, true},
+        OtherMonitorCase{"ClickWithPasswordRefused", 0, {WM_LBUTTONDOWN}, OtherMonitorCase::Refused,
+                         false}),
+    [](const testing::TestParamInfo<OtherMonitorCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(FullScreenMonitors, ACloseOfAnyFormClosesAllAndTheSameMonitorsChangeNothing) {
+  StartAll();
+  // A display change that leaves every monitor as it was: the rain goes on.
+  SendOther(WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN),
+                                              GetSystemMetrics(SM_CYSCREEN)));
+  Send(WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_FALSE(form_->Closed());
+  EXPECT_EQ(RunningEngines(), static_cast<int>(engines_.size()));
+
+  SendOther(WM_CLOSE);
+  EXPECT_TRUE(form_->Closed());
+  EXPECT_EQ(RunningEngines(), 0);
+  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_EQ(CursorRelative(), 0);
+  // Once: a second close anywhere shows no cursor again.
+  Send(WM_CLOSE);
+  SendOther(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(CursorRelative(), 0);
+}
 
 }  // namespace
 }  // namespace drellow

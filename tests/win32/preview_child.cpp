@@ -305,11 +305,12 @@ int main(int argc, char** argv) {
   SetTimer(nullptr, 0, 50, Tick);
   started = GetTickCount();
   if (layout == "hiding") {
-    drellow::RunPreview([](drellow::DrawingSurface* surface, const drellow::Rect& area) {
+    drellow::RunPreview([](drellow::DrawingSurface* surface, const drellow::Rect& area,
+                           const drellow::EngineDisplay& display) {
       drellow::MemoryRegistry noSettings;
       drellow::MemoryRegistryKey store(noSettings);
       return drellow::TSaverBasics::Launch<CountingRain>(drellow::Win32EnginePlatform::Instance(),
-                                                         surface, area, store);
+                                                         surface, area, display, store);
     });
   } else {
     drellow::RunPreview();
