@@ -1,0 +1,347 @@
+// The real Drellow.scr started with /s on a desktop of several monitors (the Xorg dummy session of
+// scripts/test, whose root window is magenta: a colour the saver never draws). Driven by real input
+// on a monitor other than the primary one, observed through the whole virtual screen.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "password_double.h"
+#include "platform/win32/monitors.h"
+#include "win32_test_support.h"
+
+namespace drellow::test {
+namespace {
+
+constexpr char kTitle[] = "Full Screen - Screen Saver Window ";
+constexpr int kTick = 2000;
+
+// Every top-level window of the saver, found by its title.
+std::vector<HWND> SaverWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM list) {
+        char title[64] = {};
+        GetWindowTextA(window, title, sizeof title);
+        if (std::string(title) == kTitle && IsWindowVisible(window)) {
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+HWND SaverWindowOver(const RECT& area) {
+  for (HWND window : SaverWindows()) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    if (EqualRect(&rect, &area)) return window;
+  }
+  return nullptr;
+}
+
+const Monitor& FirstOther(const std::vector<Monitor>& monitors) {
+  return *std::find_if(monitors.begin(), monitors.end(), [](const Monitor& m) { return !m.Primary; });
+}
+
+// Input in virtual-screen coordinates, so it can reach any monitor.
+void MoveTo(int x, int y) {
+  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = ((x - vx) * 65536 + vw / 2) / vw;
+  input.mi.dy = ((y - vy) * 65536 + vh / 2) / vh;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+void MoveWithin(const RECT& area, int times) {
+  for (int i = 0; i < times; ++i) {
+    MoveTo(area.left + 100 + 37 * i, area.top + 100 + 23 * i);
+    Sleep(15);
+  }
+}
+
+void Press(DWORD down, DWORD up) {
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = down;
+  input[1].mi.dwFlags = up;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+void SendKey(WORD key) {
+  INPUT input[2] = {};
+  input[0].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = key;
+  input[1] = input[0];
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// The saver process, ended by the test if the test itself did not end it.
+class Saver {
+ public:
+  explicit Saver(std::size_t windows) : process_(ScreenSaverPath(), "/s") {
+    for (int waited = 0; waited < 20000 && SaverWindows().size() < windows; waited += 20) Sleep(20);
+    shown_ = SaverWindows().size() >= windows;
+    created_ = GetTickCount();
+  }
+  ~Saver() {
+    if (Running()) {
+      for (HWND window : SaverWindows()) PostMessageA(window, WM_CLOSE, 0, 0);
+      process_.WaitExit(5000);
+    }
+  }
+  bool Shown() const { return shown_; }
+  bool Running() { return process_.Started() && !process_.WaitExit(0); }
+  bool EndsWithin(int milliseconds) { return process_.WaitExit(milliseconds); }
+  DWORD ExitCode() const { return process_.ExitCode(); }
+  int SinceCreation() const { return static_cast<int>(GetTickCount() - created_); }
+  void WaitUntil(int milliseconds) const {
+    const int left = milliseconds - SinceCreation();
+    if (left > 0) Sleep(static_cast<DWORD>(left));
+  }
+
+ private:
+  ChildProcess process_;
+  bool shown_ = false;
+  DWORD created_ = 0;
+};
+
+// The whole virtual screen, 0x00RRGGBB, top row first.
+struct Shot {
+  RECT area{};
+  std::vector<std::uint32_t> pixels;
+
+  static Shot Take() {
+    Shot shot;
+    shot.area.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    shot.area.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    shot.area.right = shot.area.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    shot.area.bottom = shot.area.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const int width = shot.area.right - shot.area.left, height = shot.area.bottom - shot.area.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, shot.area.left, shot.area.top, SRCCOPY);
+    GdiFlush();
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    shot.pixels.assign(words, words + static_cast<std::size_t>(width) * height);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return shot;
+  }
+
+  std::uint32_t At(int x, int y) const {
+    const int width = area.right - area.left;
+    return pixels[static_cast<std::size_t>(y - area.top) * width + (x - area.left)];
+  }
+
+  void SaveBmp(const std::string& path) const {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    const DWORD bytes = static_cast<DWORD>(pixels.size() * 4);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + bytes;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&header, sizeof header, 1, out);
+    std::fwrite(pixels.data(), 4, pixels.size(), out);
+    std::fclose(out);
+  }
+};
+
+struct Census {
+  std::size_t all = 0, black = 0, green = 0, magenta = 0, other = 0;
+  std::set<int> greenBands;  // 16-pixel-wide bands of the monitor that hold green
+  int greenLeft = 1 << 30, greenRight = -1;
+};
+
+Census Count(const Shot& shot, const RECT& monitor) {
+  Census census;
+  for (int y = monitor.top; y < monitor.bottom; ++y) {
+    for (int x = monitor.left; x < monitor.right; ++x) {
+      const std::uint32_t p = shot.At(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      ++census.all;
+      if (r < 24 && g < 24 && b < 24) {
+        ++census.black;
+      } else if (r > 200 && b > 200 && g < 60) {
+        ++census.magenta;
+      } else if (g >= r + 24 && g >= b + 24) {
+        ++census.green;
+        census.greenBands.insert((x - monitor.left) / 16);
+        census.greenLeft = std::min(census.greenLeft, static_cast<int>(x - monitor.left));
+        census.greenRight = std::max(census.greenRight, static_cast<int>(x - monitor.left));
+      } else {
+        ++census.other;
+      }
+    }
+  }
+  return census;
+}
+
+class MonitorsE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    monitors_ = DesktopMonitors();
+    if (monitors_.size() < 2) GTEST_SKIP() << "a desktop of one monitor";
+  }
+  std::vector<Monitor> monitors_;
+};
+
+TEST_F(MonitorsE2E, WithinTwoSecondsEveryMonitorShowsRainAndNothingOfTheDesktop) {
+  const Shot before = Shot::Take();
+  for (const Monitor& monitor : monitors_) {
+    const Census census = Count(before, monitor.Area);
+    ASSERT_GT(census.magenta, census.all / 2) << "the desktop's colour shows on every monitor";
+  }
+  Saver saver(monitors_.size());
+  ASSERT_TRUE(saver.Shown()) << "one saver window per monitor";
+  saver.WaitUntil(1800);
+  const Shot shot = Shot::Take();
+  shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-" + std::to_string(monitors_.size()) + ".bmp");
+  for (const Monitor& monitor : monitors_) {
+    const Census c = Count(shot, monitor.Area);
+    SCOPED_TRACE(std::to_string(monitor.Width()) + "x" + std::to_string(monitor.Height()) + " at " +
+                 std::to_string(monitor.Area.left) + "," + std::to_string(monitor.Area.top));
+    std::printf("monitor %ldx%ld at %ld,%ld: black %zu green %zu magenta %zu other %zu bands %zu\n",
+                monitor.Area.right - monitor.Area.left, monitor.Area.bottom - monitor.Area.top,
+                monitor.Area.left, monitor.Area.top, c.black, c.green, c.magenta, c.other,
+                c.greenBands.size());
+    EXPECT_EQ(c.magenta, 0u) << "no desktop pixel";
+    EXPECT_LT(c.other, c.all / 200) << "nor any other colour";
+    EXPECT_GT(c.black, c.all * 80 / 100) << "mostly black";
+    EXPECT_GT(c.green, 1000u) << "glyphs are drawn";
+    EXPECT_GE(c.greenBands.size(), 12u) << "in many columns";
+    EXPECT_LT(c.greenLeft, monitor.Width() / 4);
+    EXPECT_GT(c.greenRight, monitor.Width() * 3 / 4) << "over the monitor's whole width";
+    const HWND window = SaverWindowOver(monitor.Area);
+    ASSERT_NE(window, nullptr) << "a saver window covers exactly the monitor";
+    EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  }
+  EXPECT_TRUE(saver.Running());
+}
+
+// Each ends the saver with exit code 0 when it happens on another monitor than the primary one.
+struct OtherMonitorInput {
+  const char* name;
+  void (*send)(const RECT& monitor);
+};
+
+void PrintTo(const OtherMonitorInput& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MonitorsInput : public MonitorsE2E, public testing::WithParamInterface<OtherMonitorInput> {};
+
+TEST_P(MonitorsInput, OnAnotherMonitorEndsTheSaver) {
+  const RECT other = FirstOther(monitors_).Area;
+  // The pointer waits on the other monitor before the saver starts.
+  MoveTo((other.left + other.right) / 2, (other.top + other.bottom) / 2);
+  Saver saver(monitors_.size());
+  ASSERT_TRUE(saver.Shown());
+  // Past the first tick, so that a burst of moves lies between two ticks.
+  saver.WaitUntil(kTick + 300);
+  ASSERT_TRUE(saver.Running());
+  GetParam().send(other);
+  ASSERT_TRUE(saver.EndsWithin(2000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MonitorsInput,
+    testing::Values(
+        OtherMonitorInput{"Key", [](const RECT&) { SendKey(VK_SPACE); }},
+        OtherMonitorInput{"Click", [](const RECT&) {
+                            Press(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+                          }},
+        OtherMonitorInput{"SevenMoves", [](const RECT& other) { MoveWithin(other, 7); }}),
+    [](const testing::TestParamInfo<OtherMonitorInput>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(MonitorsE2E, AClickOnAnotherMonitorAsksThePasswordOnceThere) {
+  DesktopPasswordSetting desktop;
+  desktop.SetInteger(1);
+  PasswordLibraryDouble library;
+  ASSERT_TRUE(library.Installed());
+  library.SetAnswer(true);
+  const RECT other = FirstOther(monitors_).Area;
+  MoveTo((other.left + other.right) / 2, (other.top + other.bottom) / 2);
+  Saver saver(monitors_.size());
+  ASSERT_TRUE(saver.Shown());
+  const HWND there = SaverWindowOver(other);
+  ASSERT_NE(there, nullptr);
+  Sleep(500);
+  Press(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(saver.EndsWithin(3000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+  EXPECT_EQ(library.Calls(), 1) << "one question for all monitors";
+  EXPECT_EQ(library.LastWindow(), there) << "owned by the window of the monitor clicked on";
+}
+
+// A monitor that changes while the saver runs ends it, as a key press would.
+TEST_F(MonitorsE2E, AMonitorChangingWhileTheSaverRunsEndsIt) {
+  DISPLAY_DEVICEA device{};
+  device.cb = sizeof device;
+  std::string name;
+  for (DWORD i = 0; EnumDisplayDevicesA(nullptr, i, &device, 0); ++i, device.cb = sizeof device) {
+    if ((device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) &&
+        !(device.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE)) {
+      name = device.DeviceName;
+      break;
+    }
+  }
+  ASSERT_FALSE(name.empty());
+  DEVMODEA original{};
+  original.dmSize = sizeof original;
+  ASSERT_TRUE(EnumDisplaySettingsA(name.c_str(), ENUM_CURRENT_SETTINGS, &original));
+  // scripts/test offers every output this mode besides its own.
+  DEVMODEA changed = original;
+  changed.dmPelsWidth = original.dmPelsWidth == 1024 ? 800 : 1024;
+  changed.dmPelsHeight = original.dmPelsWidth == 1024 ? 600 : 768;
+  changed.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+
+  Saver saver(monitors_.size());
+  ASSERT_TRUE(saver.Shown());
+  Sleep(800);
+  ASSERT_EQ(ChangeDisplaySettingsExA(name.c_str(), &changed, nullptr, 0, nullptr),
+            DISP_CHANGE_SUCCESSFUL);
+  const bool ended = saver.EndsWithin(3000);
+  original.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_POSITION;
+  ChangeDisplaySettingsExA(name.c_str(), &original, nullptr, 0, nullptr);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+}  // namespace
+}  // namespace drellow::test
