@@ -6,10 +6,12 @@ DRELLOW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
-  g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation wixl msitools)
+  g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation wixl msitools
+  xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils)
 # What scripts/package needs: the Windows compilers and the MSI tools, no Wine.
 DRELLOW_PACKAGE_TOOLS=(cmake g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wixl msitools)
 DRELLOW_XVFB_PID=
+DRELLOW_XORG_PID=
 DRELLOW_STARTED_WINESERVER=
 
 log() { printf '== %s\n' "$*"; }
@@ -55,6 +57,101 @@ drellow_start_xvfb() {
   return 1
 }
 
+# Starts Xorg with the dummy video driver on the first free display from $1: one screen whose
+# outputs xrandr lays out as monitors (drellow_set_monitors), each of which Wine reports as a
+# monitor of its own. Sets DISPLAY. Its configuration and log go under build/xorg-dummy.
+drellow_start_xorg_dummy() {
+  local n=${1:-95} dir="$DRELLOW_ROOT/build/xorg-dummy"
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  mkdir -p "$dir"
+  # Room for a virtual screen of up to 6144 x 3072; the DPI stays fixed whatever the layout.
+  cat >"$dir/xorg.conf" <<'CONF'
+Section "ServerFlags"
+  Option "DontVTSwitch" "true"
+  Option "AllowMouseOpenFail" "true"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 131072
+  Option "ConstantDPI" "true"
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 6144 3072
+  EndSubSection
+EndSection
+CONF
+  Xorg -config "$dir/xorg.conf" -noreset -nolisten tcp -logfile "$dir/xorg-$n.log" ":$n" \
+    >/dev/null 2>&1 &
+  DRELLOW_XORG_PID=$!
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 1 100); do
+    xrandr >/dev/null 2>&1 && return 0
+    kill -0 "$DRELLOW_XORG_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Xorg (dummy) did not start on :$n; see $dir/xorg-$n.log" >&2
+  return 1
+}
+
+# Gives an output of the dummy screen a mode of size WxH, making the mode first if the server has
+# none of that size.
+drellow_add_mode() {
+  local output=$1 size=$2
+  if ! xrandr | grep -qE "^ +$size "; then
+    # Reduced blanking keeps large modes under the dummy driver's pixel clock limit.
+    local line
+    line=$(cvt -r "${size%x*}" "${size#*x}" | sed -n 's/^Modeline "[^"]*" *//p')
+    # shellcheck disable=SC2086
+    xrandr --newmode "$size" $line
+  fi
+  xrandr --addmode "$output" "$size" 2>/dev/null || true
+}
+
+# Lays the dummy screen out as monitors: a comma-separated list of WxH or WxH+X+Y (X server
+# coordinates), the first one the primary. Without positions the monitors stand side by side from
+# left to right in the listed order. Every output is also offered 1024x768 and 800x600, so tests
+# can change a monitor's mode while the saver runs.
+drellow_set_monitors() {
+  local spec=$1 entries outputs args=() i=0 x=0 entry size pos extra
+  IFS=, read -ra entries <<<"$spec"
+  mapfile -t outputs < <(xrandr | awk '/^DUMMY[0-9]+ /{print $1}')
+  if [ ${#entries[@]} -gt ${#outputs[@]} ]; then
+    echo "at most ${#outputs[@]} monitors" >&2
+    return 1
+  fi
+  for entry in "${entries[@]}"; do
+    size=${entry%%+*}
+    if [[ $entry == *+*+* ]]; then
+      pos=${entry#*+}
+      pos=${pos/+/x}
+    else
+      pos="${x}x0"
+    fi
+    x=$((x + ${size%x*}))
+    for extra in "$size" 1024x768 800x600; do drellow_add_mode "${outputs[$i]}" "$extra"; done
+    args+=(--output "${outputs[$i]}" --mode "$size" --pos "$pos")
+    [ "$i" -eq 0 ] && args+=(--primary)
+    i=$((i + 1))
+  done
+  for (( ; i < ${#outputs[@]}; i++)); do args+=(--output "${outputs[$i]}" --off); done
+  xrandr "${args[@]}"
+}
+
 # A fresh 64-bit Wine prefix at $1 with the font replacements Windows' faces need.
 drellow_make_prefix() {
   export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -75,8 +172,10 @@ drellow_cleanup() {
   if [ -n "$DRELLOW_STARTED_WINESERVER" ] && [ -n "${WINEPREFIX:-}" ]; then
     "$WINESERVER" -k >/dev/null 2>&1 || true
   fi
-  if [ -n "$DRELLOW_XVFB_PID" ]; then
-    kill "$DRELLOW_XVFB_PID" >/dev/null 2>&1 || true
-    wait "$DRELLOW_XVFB_PID" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "$DRELLOW_XVFB_PID" "$DRELLOW_XORG_PID"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" >/dev/null 2>&1 || true
+    wait "$pid" 2>/dev/null || true
+  done
 }

@@ -205,5 +205,78 @@ TEST(GdiPaint, ScrollColumnMovesTheColumnDownOneCellAndBlacksItsTop) {
   }
 }
 
+// The ink of one painted cell: which pixels are lit, its bounding box and how many there are.
+struct CellInk {
+  int side = 0;
+  std::vector<bool> lit;
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, count = 0;
+
+  // Pixels at least half as bright as the trail colour count as ink.
+  CellInk(const Capture& shot, int x0, int y0, int cellSide) : side(cellSide), lit(side * side) {
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        if (((shot.At(x0 + x, y0 + y) >> 8) & 0xFF) < 0x44) continue;
+        lit[y * side + x] = true;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++count;
+      }
+    }
+  }
+  bool At(int x, int y) const { return lit[y * side + x]; }
+};
+
+// On a display of another density a cell is drawn at that density with the real font: the cell
+// grows by density / 96 and the glyph in it looks like the 96-dpi glyph scaled by as much, whole
+// and in the same place, not a fragment of a larger glyph. Fonts are hinted anew at each size, so
+// the comparison has a tolerance: bounding box edges within 1/12 of the cell, ink area within a
+// third, and at least 55% of the scaled 96-dpi ink shape shared (intersection over union).
+TEST(GdiPaint, OnADenserDisplayAGlyphCellIsThe96DpiCellScaled) {
+  auto paint = [](int ppi, std::uint8_t glyph) {
+    StoreKeyGuard clean;
+    Win32RegistryKey store;
+    const int side = ScaleForDensity(24, ppi);
+    GdiBitmap surface(3 * side, 3 * side);
+    TSaverThread engine(Win32EnginePlatform::Instance(), &surface, Rect{0, 0, 3 * side, 3 * side},
+                        EngineDisplay{1920, 1080, ppi, false}, store);
+    engine.Mirror = false;  // directly: SetMirror would reset the grid
+    EXPECT_EQ(engine.CellSize, side);
+    engine.PaintCell(1, 1, glyph, pkTrail);
+    return CellInk(Capture(surface.Handle(), 3 * side, 3 * side), side, side, side);
+  };
+  const struct {
+    int ppi, cellSide;
+  } densities[] = {{120, 30}, {144, 36}, {192, 48}};
+  for (const std::uint8_t glyph : {'E', 'W', '7', 'k', '#'}) {
+    const CellInk base = paint(96, glyph);
+    ASSERT_GT(base.count, 20) << glyph;
+    for (const auto& d : densities) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(glyph)) + " at " + std::to_string(d.ppi));
+      const CellInk ink = paint(d.ppi, glyph);
+      ASSERT_EQ(ink.side, d.cellSide);
+      const double scale = d.ppi / 96.0;
+      const double tolerance = d.cellSide / 12.0;
+      EXPECT_NEAR(ink.left, base.left * scale, tolerance);
+      EXPECT_NEAR(ink.right + 1, (base.right + 1) * scale, tolerance);
+      EXPECT_NEAR(ink.top, base.top * scale, tolerance);
+      EXPECT_NEAR(ink.bottom + 1, (base.bottom + 1) * scale, tolerance);
+      const double area = base.count * scale * scale;
+      EXPECT_GT(ink.count, area * 2 / 3);
+      EXPECT_LT(ink.count, area * 4 / 3);
+      int both = 0, either = 0;
+      for (int y = 0; y < ink.side; ++y) {
+        for (int x = 0; x < ink.side; ++x) {
+          const bool scaled = base.At(x * 96 / d.ppi, y * 96 / d.ppi);
+          both += scaled && ink.At(x, y);
+          either += scaled || ink.At(x, y);
+        }
+      }
+      EXPECT_GE(both * 100, either * 55) << both << " of " << either << " shared";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drellow
