@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -264,6 +265,48 @@ TEST(SaverE2E, RainCoversTheWholeScreenWithinTwoSeconds) {
   EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
 
   EXPECT_TRUE(saver.Running());
+}
+
+// The cell side the rain shows. A glyph never fills its cell's width, so a band of every cell
+// stays dark all over the screen: the smallest period with a dark band of at least an eighth of
+// it is the side. Sides that divide or are not multiples of the real one smear the ink over every
+// place.
+int CellSideSeen(const Screenshot& shot) {
+  std::vector<long> ink(static_cast<std::size_t>(shot.width));
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y) * shot.width + x];
+      if (Green(p) >= 0x44 && Green(p) >= Red(p) && Green(p) >= Blue(p)) ++ink[x];
+    }
+  }
+  for (int side = 6; side <= 128; ++side) {
+    std::vector<long> place(static_cast<std::size_t>(side));
+    for (int x = 0; x < shot.width; ++x) place[x % side] += ink[x];
+    const auto dark = std::count(place.begin(), place.end(), 0L);
+    if (dark * 8 >= side) return side;
+  }
+  return 0;
+}
+
+// At a display scaling (Wine's LogPixels) the default 24-pixel cells grow by density / 96.
+TEST(SaverE2E, AtADisplayScalingTheCellsGrowWithIt) {
+  const struct {
+    int ppi, side;
+  } cases[] = {{96, 24}, {120, 30}, {144, 36}, {192, 48}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ppi);
+    std::optional<LogPixelsSetting> scaling;
+    if (c.ppi != 96) scaling.emplace(static_cast<DWORD>(c.ppi));
+    Saver saver;
+    ASSERT_NE(saver.Window(), nullptr);
+    saver.WaitUntil(2500);
+    const Screenshot shot = Screenshot::Take();
+    shot.SaveBmp(ScreenshotFolder() + "\\saver-" + std::to_string(c.ppi) + "dpi.bmp");
+    const Census census = Count(shot);
+    EXPECT_GT(census.green, 2000u);
+    EXPECT_LT(census.other, shot.pixels.size() / 200);
+    EXPECT_EQ(CellSideSeen(shot), c.side);
+  }
 }
 
 // Each of these ends the saver at once, with exit code 0.

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "config/memory_registry.h"
+#include "engine/engine_display.h"
 #include "engine/saver_thread.h"
 #include "platform/win32/engine_platform_win32.h"
+#include "platform/win32/monitors.h"
 #include "startup/command_line.h"
 #include "windows/preview.h"
 
@@ -122,10 +124,12 @@ void Measure(const std::string& screenshot) {
   GetWindowRect(host, &hostRect);
   MapWindowPoints(nullptr, backdrop, reinterpret_cast<POINT*>(&hostRect), 2);
   int inside = 0, insideNotRain = 0, outside = 0, outsideChanged = 0;
-  // Lit pixels by their place in a 5-pixel cell counted from the host's corner. A glyph of a
-  // 5-pixel cell never fills its whole cell, so some rows and columns of every cell stay dark;
-  // any other cell size spreads the glyphs over every place.
-  int rowPlace[5] = {}, columnPlace[5] = {};
+  // Lit pixels by their place in a cell counted from the host's corner: 5 pixels at 96 dpi, more
+  // on a denser screen. A glyph never fills its whole cell, so some rows and columns of every
+  // cell stay dark; any other cell size spreads the glyphs over every place.
+  const int cell = drellow::ScaleForDensity(5, drellow::WindowPixelsPerInch(host));
+  Write("cell_side", cell);
+  std::vector<int> rowPlace(static_cast<size_t>(cell)), columnPlace(static_cast<size_t>(cell));
   for (int y = 0; y < pixels.height; ++y) {
     for (int x = 0; x < pixels.width; ++x) {
       const COLORREF c = pixels.At(x, y);
@@ -135,8 +139,8 @@ void Measure(const std::string& screenshot) {
         ++inside;
         if (Lit(c) && !Greenish(c)) ++insideNotRain;
         if (Lit(c)) {
-          ++rowPlace[(y - hostRect.top) % 5];
-          ++columnPlace[(x - hostRect.left) % 5];
+          ++rowPlace[static_cast<size_t>((y - hostRect.top) % cell)];
+          ++columnPlace[static_cast<size_t>((x - hostRect.left) % cell)];
         }
       } else {
         ++outside;
@@ -150,9 +154,9 @@ void Measure(const std::string& screenshot) {
   Write("outside", outside);
   Write("outside_changed", outsideChanged);
   int darkRows = 0, darkColumns = 0;
-  for (int i = 0; i < 5; ++i) {
-    darkRows += rowPlace[i] == 0 ? 1 : 0;
-    darkColumns += columnPlace[i] == 0 ? 1 : 0;
+  for (int i = 0; i < cell; ++i) {
+    darkRows += rowPlace[static_cast<size_t>(i)] == 0 ? 1 : 0;
+    darkColumns += columnPlace[static_cast<size_t>(i)] == 0 ? 1 : 0;
   }
   Write("dark_cell_rows", darkRows);
   Write("dark_cell_columns", darkColumns);

@@ -83,6 +83,25 @@ TEST(PreviewWin32, RainFillsTheHostInFivePixelCellsAndStopsWithTheHost) {
   EXPECT_LE(r["returned_after_ms"], 1000);
 }
 
+// At a display scaling the preview's cells grow by density / 96, as the full-screen cells do:
+// dark places in every cell of that side show that the glyphs keep to it.
+TEST(PreviewWin32, OnADenserDisplayTheCellsGrowAlike) {
+  for (const int ppi : {144, 192}) {
+    SCOPED_TRACE(ppi);
+    Results r;
+    {
+      const test::LogPixelsSetting scaling(static_cast<DWORD>(ppi));
+      r = RunHostedPreview("framed");
+    }
+    EXPECT_EQ(r["cell_side"], ppi == 144 ? 8 : 10);
+    EXPECT_EQ(r["engine_started"], 1);
+    EXPECT_GE(r["lit"], 100);
+    EXPECT_EQ(r["not_rain"], 0);
+    EXPECT_EQ(r["outside_changed"], 0);
+    EXPECT_GE(r["dark_cell_columns"], 1);
+  }
+}
+
 TEST(PreviewWin32, OnlyTheParentsSizeCountsNotWhereItIs) {
   Results r = RunHostedPreview("offscreen");
   ExpectChildLaidOverHost(r);

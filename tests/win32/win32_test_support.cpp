@@ -93,4 +93,13 @@ DWORD ChildProcess::ExitCode() const {
   return code;
 }
 
+LogPixelsSetting::LogPixelsSetting(DWORD pixelsPerInch) {
+  RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", REG_DWORD,
+                  &pixelsPerInch, sizeof pixelsPerInch);
+}
+
+LogPixelsSetting::~LogPixelsSetting() {
+  RegDeleteKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels");
+}
+
 }  // namespace drellow::test

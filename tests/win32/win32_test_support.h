@@ -22,6 +22,16 @@ std::string ScreenSaverPath();
 // Where a test writes screenshots for a person to look at: build/<preset>/screenshots.
 std::string ScreenshotFolder();
 
+// HKCU\Control Panel\Desktop "LogPixels": the display scaling Wine gives the processes started
+// while this lives. Removed again on destruction.
+class LogPixelsSetting {
+ public:
+  explicit LogPixelsSetting(DWORD pixelsPerInch);
+  ~LogPixelsSetting();
+  LogPixelsSetting(const LogPixelsSetting&) = delete;
+  LogPixelsSetting& operator=(const LogPixelsSetting&) = delete;
+};
+
 class ChildProcess {
  public:
   // Started in `directory` when one is given, else in the test's own current directory.
