@@ -152,6 +152,22 @@ drellow_set_monitors() {
   xrandr "${args[@]}"
 }
 
+# Waits until Wine reports as many monitors as the X screen has: Wine keeps the monitors it saw
+# and may hand a process started right after a new layout the old ones. Restarts the prefix's
+# wineserver until it catches up. Needs the win64 build (its monitor list program).
+drellow_settle_monitors() {
+  local want list="$DRELLOW_ROOT/build/win64/tests/win32/drellow_monitor_list.exe" try seen
+  want=$(xrandr --listmonitors | sed -n 's/^Monitors: //p')
+  for try in 1 2 3 4 5; do
+    seen=$("$WINE" "$list" 2>/dev/null | grep -c . || true)
+    [ "$seen" = "$want" ] && return 0
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    sleep 1
+  done
+  echo "Wine reports $seen monitors, the X screen has $want" >&2
+  return 1
+}
+
 # A fresh 64-bit Wine prefix at $1 with the font replacements Windows' faces need.
 drellow_make_prefix() {
   export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -213,6 +213,9 @@ class MonitorsE2E : public testing::Test {
  protected:
   void SetUp() override {
     monitors_ = DesktopMonitors();
+    if (ExpectedMonitors() != 0) {
+      ASSERT_EQ(static_cast<int>(monitors_.size()), ExpectedMonitors());
+    }
     if (monitors_.size() < 2) GTEST_SKIP() << "a desktop of one monitor";
   }
   std::vector<Monitor> monitors_;

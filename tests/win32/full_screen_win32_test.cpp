@@ -692,6 +692,11 @@ INSTANTIATE_TEST_SUITE_P(
 class FullScreenMonitors : public FullScreenForm {
  protected:
   void SetUp() override {
+    // In the scripts' sessions of several monitors Wine must report them all; elsewhere these
+    // tests have nothing to run on a single screen.
+    if (test::ExpectedMonitors() != 0) {
+      ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), test::ExpectedMonitors());
+    }
     if (GetSystemMetrics(SM_CMONITORS) < 2) GTEST_SKIP() << "a desktop of one monitor";
     FullScreenForm::SetUp();
   }

@@ -1,5 +1,6 @@
 #include "win32_test_support.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace drellow::test {
@@ -91,6 +92,12 @@ DWORD ChildProcess::ExitCode() const {
   DWORD code = 0;
   GetExitCodeProcess(info_.hProcess, &code);
   return code;
+}
+
+int ExpectedMonitors() {
+  char value[16] = {};
+  if (GetEnvironmentVariableA("DRELLOW_MONITORS_EXPECTED", value, sizeof value) == 0) return 0;
+  return std::atoi(value);
 }
 
 LogPixelsSetting::LogPixelsSetting(DWORD pixelsPerInch) {

@@ -22,6 +22,10 @@ std::string ScreenSaverPath();
 // Where a test writes screenshots for a person to look at: build/<preset>/screenshots.
 std::string ScreenshotFolder();
 
+// The number of monitors the scripts laid the X screen out as (DRELLOW_MONITORS_EXPECTED), or 0
+// outside their sessions of several monitors.
+int ExpectedMonitors();
+
 // HKCU\Control Panel\Desktop "LogPixels": the display scaling Wine gives the processes started
 // while this lives. Removed again on destruction.
 class LogPixelsSetting {
