@@ -1,14 +1,20 @@
 // DoFrame on a real GdiCanvas over a full-screen window: what a frame costs with GDI doing the
 // drawing. Prints microseconds and paints per frame for each case.
+//   drellow_gdi_bench             the two cases on the primary screen
+//   drellow_gdi_bench --monitors  the default case on every monitor at once, one window and one
+//                                 engine each, as the saver runs them
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "bench/bench_cases.h"
 #include "config/memory_registry.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/gdi_canvas.h"
-#include "startup/command_line.h"
+#include "platform/win32/monitors.h"
 
 namespace {
 
@@ -20,50 +26,94 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-void Measure(HWND window, HDC dc, const bench::FrameCase& c, int frames) {
+// A topmost popup over a rectangle of the virtual screen, with its own DC.
+HWND MakeWindow(const RECT& area) {
+  static const bool registered = [] {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"DrellowGdiBench";
+    windowClass.style = CS_OWNDC;
+    return RegisterClassW(&windowClass) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExW(WS_EX_TOPMOST, L"DrellowGdiBench", L"", WS_POPUP | WS_VISIBLE, area.left,
+                         area.top, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// One monitor's window, canvas and engine.
+struct Screen {
+  Screen(const RECT& area, const EngineDisplay& display, RegistryKey& store)
+      : window(MakeWindow(area)),
+        canvas(GetDC(window), display.Width, display.Height),
+        engine(Win32EnginePlatform::Instance(), &canvas, Rect{0, 0, display.Width, display.Height},
+               display, store, &counter) {}
+  ~Screen() { DestroyWindow(window); }
+
+  HWND window;
+  GdiCanvas canvas;
+  bench::PaintCounter counter;
+  TSaverThread engine;
+};
+
+void Measure(const std::vector<Monitor>& monitors, const bench::FrameCase& c, int frames) {
   MemoryRegistry registry;
   c.Store(registry);
-  MemoryRegistryKey key(registry);
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  GdiCanvas canvas(dc, width, height);
-  bench::PaintCounter counter;
-  TSaverThread engine(Win32EnginePlatform::Instance(), &canvas, Rect{0, 0, width, height},
-                      EngineDisplay{width, height}, key, &counter);
-  MSG message;
-  for (int i = 0; i < 300; ++i) engine.DoFrame();
+  std::vector<std::unique_ptr<Screen>> screens;
+  for (const Monitor& monitor : monitors) {
+    MemoryRegistryKey key(registry);
+    screens.push_back(std::make_unique<Screen>(monitor.Area, monitor.Display(), key));
+  }
+  for (int i = 0; i < 300; ++i) {
+    for (auto& screen : screens) screen->engine.DoFrame();
+  }
   GdiFlush();
-  counter.paints = 0;
+  Pump();
+  for (auto& screen : screens) screen->counter.paints = 0;
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);
   for (int i = 0; i < frames; ++i) {
-    engine.DoFrame();
-    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    for (auto& screen : screens) screen->engine.DoFrame();
+    Pump();
   }
   GdiFlush();
   QueryPerformanceCounter(&end);
-  std::printf("%-24s %dx%d grid %dx%d: %8.1f us/frame, %7.1f paints/frame\n", c.name, width,
-              height, engine.MaxCol + 1, engine.MaxRow + 1, Seconds(start, end) * 1e6 / frames,
-              static_cast<double>(counter.paints) / frames);
+  const double perFrame = Seconds(start, end) * 1e6 / frames;
+  long long paints = 0;
+  for (auto& screen : screens) paints += screen->counter.paints;
+  if (screens.size() == 1) {
+    const Screen& s = *screens.front();
+    std::printf("%-24s %dx%d grid %dx%d: %8.1f us/frame, %7.1f paints/frame\n", c.name,
+                s.engine.Display.Width, s.engine.Display.Height, s.engine.MaxCol + 1,
+                s.engine.MaxRow + 1, perFrame, static_cast<double>(paints) / frames);
+    return;
+  }
+  std::printf("%s on %zu monitors:", c.name, screens.size());
+  for (auto& screen : screens) {
+    std::printf(" %dx%d (grid %dx%d)", screen->engine.Display.Width, screen->engine.Display.Height,
+                screen->engine.MaxCol + 1, screen->engine.MaxRow + 1);
+  }
+  std::printf("\n  %8.1f us per frame of all monitors, %8.1f us per monitor, %7.1f paints/frame\n",
+              perFrame, perFrame / static_cast<double>(screens.size()),
+              static_cast<double>(paints) / frames);
 }
 
 }  // namespace
 
-int main() {
-  RunMode = ModeSaver;
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"DrellowGdiBench";
-  windowClass.style = CS_OWNDC;
-  RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
-                                0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
-  HDC dc = GetDC(window);
-  Measure(window, dc, bench::DefaultCase(), 2000);
-  Measure(window, dc, bench::WorstCase(), 500);
-  ReleaseDC(window, dc);
-  DestroyWindow(window);
+int main(int argc, char** argv) {
+  const std::vector<Monitor> monitors = DesktopMonitors();
+  if (argc > 1 && std::strcmp(argv[1], "--monitors") == 0) {
+    Measure(monitors, bench::DefaultCase(), 2000);
+    return 0;
+  }
+  const std::vector<Monitor> primary(monitors.begin(), monitors.begin() + 1);
+  Measure(primary, bench::DefaultCase(), 2000);
+  Measure(primary, bench::WorstCase(), 500);
   return 0;
 }
