@@ -134,9 +134,8 @@ void TfrmFullScreen::FormCreate() {
   height_ = GetSystemMetrics(SM_CYSCREEN);
   SetWindowPos(Handle(), nullptr, 0, 0, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
   bounds_ = RECT{0, 0, width_, height_};
-  display_ = EngineDisplay{width_, height_,
-                           MonitorPixelsPerInch(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)),
-                           false};
+  const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  display_ = EngineDisplay{width_, height_, MonitorPixelsPerInch(primary), false};
   GraceCount = FullGrace;
   MakeCanvas();
   if (Failed()) return;

@@ -47,7 +47,8 @@ HWND SaverWindowOver(const RECT& area) {
 }
 
 const Monitor& FirstOther(const std::vector<Monitor>& monitors) {
-  return *std::find_if(monitors.begin(), monitors.end(), [](const Monitor& m) { return !m.Primary; });
+  return *std::find_if(monitors.begin(), monitors.end(),
+                       [](const Monitor& m) { return !m.Primary; });
 }
 
 // Input in virtual-screen coordinates, so it can reach any monitor.
@@ -231,7 +232,8 @@ TEST_F(MonitorsE2E, WithinTwoSecondsEveryMonitorShowsRainAndNothingOfTheDesktop)
   ASSERT_TRUE(saver.Shown()) << "one saver window per monitor";
   saver.WaitUntil(1800);
   const Shot shot = Shot::Take();
-  shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-" + std::to_string(monitors_.size()) + ".bmp");
+  shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-" + std::to_string(monitors_.size()) +
+               ".bmp");
   for (const Monitor& monitor : monitors_) {
     const Census c = Count(shot, monitor.Area);
     SCOPED_TRACE(std::to_string(monitor.Width()) + "x" + std::to_string(monitor.Height()) + " at " +
@@ -284,9 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MonitorsInput,
     testing::Values(
         OtherMonitorInput{"Key", [](const RECT&) { SendKey(VK_SPACE); }},
-        OtherMonitorInput{"Click", [](const RECT&) {
-                            Press(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
-                          }},
+        OtherMonitorInput{"Click",
+                          [](const RECT&) { Press(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }},
         OtherMonitorInput{"SevenMoves", [](const RECT& other) { MoveWithin(other, 7); }}),
     [](const testing::TestParamInfo<OtherMonitorInput>& info) {
       return std::string(info.param.name);

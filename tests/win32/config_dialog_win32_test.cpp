@@ -60,7 +60,8 @@ Layout Measure(HWND dialog) {
 
 // The rectangle Windows suggests: the window at its place, with the client area at the density.
 RECT Suggested(HWND dialog, int dpi) {
-  RECT frame{0, 0, MulDiv(ConfigForm.clientWidth, dpi, 96), MulDiv(ConfigForm.clientHeight, dpi, 96)};
+  RECT frame{0, 0, MulDiv(ConfigForm.clientWidth, dpi, 96),
+             MulDiv(ConfigForm.clientHeight, dpi, 96)};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
   OffsetRect(&frame, 40 - frame.left, 30 - frame.top);

@@ -38,8 +38,8 @@ int MonitorPixelsPerInch(HMONITOR monitor) {
   const SystemLibrary shcore("shcore.dll");
   const auto getDpi = shcore.Entry<GetDpiForMonitorProc>("GetDpiForMonitor");
   UINT x = 0, y = 0;
-  if (getDpi != nullptr && monitor != nullptr && SUCCEEDED(getDpi(monitor, kEffectiveDpi, &x, &y)) &&
-      y > 0) {
+  if (getDpi != nullptr && monitor != nullptr &&
+      SUCCEEDED(getDpi(monitor, kEffectiveDpi, &x, &y)) && y > 0) {
     return static_cast<int>(y);
   }
   return ScreenPixelsPerInch();
