@@ -4,6 +4,7 @@
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/registry_key_win32.h"
 #include "platform/win32/system_library.h"
+#include "windows/run_stats.h"
 
 namespace drellow {
 
@@ -77,9 +78,17 @@ void TfrmFullScreen::RegisterFormClass() {
 }
 
 EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& area) {
-  // The engine reads the store only while it is being constructed.
-  Win32RegistryKey store;
-  return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), canvas, area, store);
+  return MeasuredRainEngine(nullptr)(canvas, area);
+}
+
+TfrmFullScreen::EngineStarter TfrmFullScreen::MeasuredRainEngine(
+    std::shared_ptr<FrameStats> frames) {
+  return [frames](DrawingSurface* canvas, const Rect& area) {
+    // The engine reads the store only while it is being constructed.
+    Win32RegistryKey store;
+    return TSaverBasics::LaunchMeasured<TSaverThread>(frames, Win32EnginePlatform::Instance(),
+                                                      canvas, area, store);
+  };
 }
 
 TfrmFullScreen::TfrmFullScreen(EngineStarter startEngine) : startEngine_(std::move(startEngine)) {
@@ -230,15 +239,17 @@ LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void RunFullScreen() {
+  const RunStats stats;
   // Never freed: a frame step the engine requested before it was told to stop may still run
   // while the process ends, and must find the form's canvas valid.
-  auto* frmFullScreen = new TfrmFullScreen();
+  auto* frmFullScreen = new TfrmFullScreen(TfrmFullScreen::MeasuredRainEngine(stats.Frames()));
   frmFullScreen->Show();
   MSG message;
   while (!frmFullScreen->Closed() && GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  stats.Write();
 }
 
 }  // namespace drellow

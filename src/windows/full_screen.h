@@ -30,6 +30,8 @@ class TfrmFullScreen : public Window {
   using EngineStarter = std::function<EngineRef(DrawingSurface* canvas, const Rect& area)>;
   // The rain engine (TSaverThread) over the settings store in the registry.
   static EngineRef StartRainEngine(DrawingSurface* canvas, const Rect& area);
+  // The same engine, timing its frames into `frames` when that is not null.
+  static EngineStarter MeasuredRainEngine(std::shared_ptr<FrameStats> frames);
 
   // Creates the window (hidden) and runs FormCreate.
   explicit TfrmFullScreen(EngineStarter startEngine = StartRainEngine);

@@ -7,6 +7,7 @@
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/registry_key_win32.h"
 #include "startup/command_line.h"
+#include "windows/run_stats.h"
 
 namespace drellow {
 
@@ -56,8 +57,9 @@ void RunPreview() {
 
   auto surface = std::make_unique<GdiCanvas>(dc, PreviewRect.Right, PreviewRect.Bottom);
   Win32RegistryKey store;
-  PreviewEngine = TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), surface.get(),
-                                                     PreviewRect, store);
+  const RunStats stats;
+  PreviewEngine = TSaverBasics::LaunchMeasured<TSaverThread>(
+      stats.Frames(), Win32EnginePlatform::Instance(), surface.get(), PreviewRect, store);
 
   // Frame requests are served inside GetMessage's wait, and by nothing after this loop.
   MSG message;
@@ -69,6 +71,7 @@ void RunPreview() {
   PreviewEngine.Terminate();
   PreviewEngine.StopFrames();
   surface.reset();
+  stats.Write();
 }
 
 }  // namespace drellow
