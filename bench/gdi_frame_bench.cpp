@@ -1,5 +1,6 @@
 // DoFrame on a real GdiCanvas over a full-screen window: what a frame costs with GDI doing the
-// drawing. Prints microseconds and paints per frame for each case.
+// drawing. Prints microseconds per frame, of DoFrame and of the display update after it, and paints
+// per frame for each case.
 #include <windows.h>
 
 #include <cstdio>
@@ -14,10 +15,10 @@ namespace {
 
 using namespace drellow;
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+double Microseconds(LONGLONG ticks) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return static_cast<double>(ticks) * 1e6 / static_cast<double>(frequency.QuadPart);
 }
 
 void Measure(HWND window, HDC dc, const bench::FrameCase& c, int frames) {
@@ -34,16 +35,23 @@ void Measure(HWND window, HDC dc, const bench::FrameCase& c, int frames) {
   for (int i = 0; i < 300; ++i) engine.DoFrame();
   GdiFlush();
   counter.paints = 0;
-  LARGE_INTEGER start, end;
-  QueryPerformanceCounter(&start);
+  // DoFrame alone, and the message pump after it, where Wine hands the window's changed pixels to
+  // the X server once the thread has nothing else to do.
+  LONGLONG drawing = 0, pumping = 0;
+  LARGE_INTEGER start, drawn, pumped;
   for (int i = 0; i < frames; ++i) {
+    QueryPerformanceCounter(&start);
     engine.DoFrame();
+    GdiFlush();
+    QueryPerformanceCounter(&drawn);
     while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    QueryPerformanceCounter(&pumped);
+    drawing += drawn.QuadPart - start.QuadPart;
+    pumping += pumped.QuadPart - drawn.QuadPart;
   }
-  GdiFlush();
-  QueryPerformanceCounter(&end);
-  std::printf("%-24s %dx%d grid %dx%d: %8.1f us/frame, %7.1f paints/frame\n", c.name, width,
-              height, engine.MaxCol + 1, engine.MaxRow + 1, Seconds(start, end) * 1e6 / frames,
+  std::printf("%-24s %dx%d grid %dx%d: DoFrame %7.1f us, display update %7.1f us, %6.1f paints/frame\n",
+              c.name, width, height, engine.MaxCol + 1, engine.MaxRow + 1,
+              Microseconds(drawing) / frames, Microseconds(pumping) / frames,
               static_cast<double>(counter.paints) / frames);
 }
 
