@@ -69,11 +69,11 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   // Paints a cell from the glyph cache: one copy, or one fill for a blank.
   void PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind);
 
-  // Derived and working state.
   // For tests: every cell drawn afresh through the glyph bitmaps and every column scrolled on its
   // own, the plain way the glyph cache and the batched scrolls must match pixel for pixel.
   bool PlainDrawing = false;
 
+  // Derived and working state.
   int FontSize = 0;
   int MaxCol = 0;
   int MaxRow = 0;
