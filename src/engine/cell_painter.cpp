@@ -54,9 +54,9 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
     Canvas->FillRect(to);
     return;
   }
-  glyphCache_.Use(
-      GlyphCache::Layout{CellSize, FontSize, GlyphTop(), FontBold, Mirror && MirrorBitmap != nullptr},
-      FontName);
+  glyphCache_.Use(GlyphCache::Layout{CellSize, FontSize, GlyphTop(), FontBold,
+                                     Mirror && MirrorBitmap != nullptr},
+                  FontName);
   GlyphCache::Image image = glyphCache_.Find(glyph, ink);
   if (image.page == nullptr) {
     image = glyphCache_.Add(glyph, ink, DrawGlyphImage(glyph, kind), Platform());

@@ -71,9 +71,9 @@ std::string FormatFrameStats(const FrameStats::Summary& s, double processCpuSeco
                 "round_trip_p99_ms %.3f\n"
                 "round_trip_max_ms %.3f\n"
                 "process_cpu_seconds %.3f\n",
-                static_cast<long long>(s.frames), s.seconds, s.framesPerSecond,
-                s.doFrameMedianMs, s.doFrameP99Ms, s.doFrameMaxMs, s.roundTripMedianMs,
-                s.roundTripP99Ms, s.roundTripMaxMs, processCpuSeconds);
+                static_cast<long long>(s.frames), s.seconds, s.framesPerSecond, s.doFrameMedianMs,
+                s.doFrameP99Ms, s.doFrameMaxMs, s.roundTripMedianMs, s.roundTripP99Ms,
+                s.roundTripMaxMs, processCpuSeconds);
   return text;
 }
 
