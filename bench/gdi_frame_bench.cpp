@@ -1,5 +1,6 @@
 // DoFrame on a real GdiCanvas over a full-screen window: what a frame costs with GDI doing the
-// drawing. Prints microseconds and paints per frame for each case.
+// drawing. Prints microseconds per frame, of DoFrame and of the display update after it, and paints
+// per frame for each case.
 //   drellow_gdi_bench             the two cases on the primary screen
 //   drellow_gdi_bench --monitors  the default case on every monitor at once, one window and one
 //                                 engine each, as the saver runs them
@@ -20,10 +21,10 @@ namespace {
 
 using namespace drellow;
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+double Microseconds(LONGLONG ticks) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return static_cast<double>(ticks) * 1e6 / static_cast<double>(frequency.QuadPart);
 }
 
 // A topmost popup over a rectangle of the virtual screen, with its own DC.
@@ -76,22 +77,29 @@ void Measure(const std::vector<Monitor>& monitors, const bench::FrameCase& c, in
   GdiFlush();
   Pump();
   for (auto& screen : screens) screen->counter.paints = 0;
-  LARGE_INTEGER start, end;
-  QueryPerformanceCounter(&start);
+  // DoFrame alone, and the message pump after it, where Wine hands the windows' changed pixels to
+  // the X server once the thread has nothing else to do.
+  LONGLONG drawing = 0, pumping = 0;
+  LARGE_INTEGER start, drawn, pumped;
   for (int i = 0; i < frames; ++i) {
+    QueryPerformanceCounter(&start);
     for (auto& screen : screens) screen->engine.DoFrame();
+    GdiFlush();
+    QueryPerformanceCounter(&drawn);
     Pump();
+    QueryPerformanceCounter(&pumped);
+    drawing += drawn.QuadPart - start.QuadPart;
+    pumping += pumped.QuadPart - drawn.QuadPart;
   }
-  GdiFlush();
-  QueryPerformanceCounter(&end);
-  const double perFrame = Seconds(start, end) * 1e6 / frames;
+  const double perFrame = Microseconds(drawing) / frames;
+  const double update = Microseconds(pumping) / frames;
   long long paints = 0;
   for (auto& screen : screens) paints += screen->counter.paints;
   if (screens.size() == 1) {
     const Screen& s = *screens.front();
-    std::printf("%-24s %dx%d grid %dx%d: %8.1f us/frame, %7.1f paints/frame\n", c.name,
-                s.engine.Display.Width, s.engine.Display.Height, s.engine.MaxCol + 1,
-                s.engine.MaxRow + 1, perFrame, static_cast<double>(paints) / frames);
+    std::printf("%-24s %dx%d grid %dx%d: DoFrame %7.1f us, display update %7.1f us, %6.1f paints/frame\n",
+                c.name, s.engine.Display.Width, s.engine.Display.Height, s.engine.MaxCol + 1,
+                s.engine.MaxRow + 1, perFrame, update, static_cast<double>(paints) / frames);
     return;
   }
   std::printf("%s on %zu monitors:", c.name, screens.size());
@@ -99,8 +107,9 @@ void Measure(const std::vector<Monitor>& monitors, const bench::FrameCase& c, in
     std::printf(" %dx%d (grid %dx%d)", screen->engine.Display.Width, screen->engine.Display.Height,
                 screen->engine.MaxCol + 1, screen->engine.MaxRow + 1);
   }
-  std::printf("\n  %8.1f us per frame of all monitors, %8.1f us per monitor, %7.1f paints/frame\n",
-              perFrame, perFrame / static_cast<double>(screens.size()),
+  std::printf("\n  DoFrame %8.1f us per frame of all monitors, %8.1f us per monitor; display update "
+              "%8.1f us; %7.1f paints/frame\n",
+              perFrame, perFrame / static_cast<double>(screens.size()), update,
               static_cast<double>(paints) / frames);
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/saver_thread.h"
 
 namespace drellow {
@@ -9,47 +11,99 @@ constexpr Color TrailGreen = 0x008800;
 constexpr Color HeadDim = 0x55BB55;
 constexpr Color HeadBright = 0x88FF88;
 
+// The glyph cache's ink of a kind that draws a glyph: one per colour, so kinds of the same colour
+// share their images. -1 for the blank and for anything that is no paint kind.
+int InkOf(std::uint8_t kind, bool flashPhase) {
+  switch (kind) {
+    case pkFaded:
+      return 0;
+    case pkTrail:
+    case pkShockErase:
+      return 1;
+    case pkHead:
+      return flashPhase ? 2 : 3;
+    case pkShock:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 void TSaverThread::PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind) {
-  const int top = GlyphTop;
-  if (GlyphBitmap) {
-    Bitmap& bitmap = *GlyphBitmap;
-    bitmap.SetPenStyle(PenStyle::Off);
-    bitmap.SetBrushStyle(BrushStyle::Solid);
-    bitmap.SetBrushColor(0x000000);
-    bitmap.FillRect(Rect{0, 0, CellSize, CellSize});
-    switch (kind) {
-      case pkFaded:
-        bitmap.SetFontColor(FadedGreen);
-        break;
-      case pkTrail:
-      case pkShockErase:
-        bitmap.SetFontColor(TrailGreen);
-        break;
-      case pkHead:
-        bitmap.SetFontColor(FlashPhase ? HeadDim : HeadBright);
-        break;
-      case pkShock:
-        bitmap.SetFontColor(HeadBright);
-        break;
-      default:
-        break;
-    }
-    if (kind != pkBlank) {
-      bitmap.SetPenStyle(PenStyle::Solid);
-      bitmap.SetBrushStyle(BrushStyle::Clear);
-      bitmap.DrawText(0, top, std::string(1, static_cast<char>(glyph)));
-    }
-    if (Mirror && MirrorBitmap) {
-      for (int x = 0; x < CellSize; ++x) {
-        MirrorBitmap->CopyRect(Rect{CellSize - 1 - x, 0, CellSize - x, CellSize}, bitmap,
-                               Rect{x, 0, x + 1, CellSize});
-      }
-    }
-    Bitmap& shown = (Mirror && MirrorBitmap) ? *MirrorBitmap : bitmap;
-    if (Canvas) Canvas->DrawBitmap(column * CellSize, row * CellSize, shown);
+  const int y = row * CellSize;
+  DrawCell(column * CellSize, y, glyph, kind, y + CellSize);
+  RecordPaint(column, row, glyph, kind);
+}
+
+void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind, int bottom) {
+  if (!GlyphBitmap) return;
+  const int ink = InkOf(kind, FlashPhase);
+  const Rect to{x, y, x + CellSize, std::min(y + CellSize, bottom)};
+  const int height = to.Bottom - to.Top;
+  if (PlainDrawing || (ink < 0 && kind != pkBlank) || !Canvas) {
+    Bitmap& image = DrawGlyphImage(glyph, kind);
+    if (Canvas && height > 0) Canvas->CopyRect(to, image, Rect{0, 0, CellSize, height});
+    return;
   }
+  if (height <= 0) return;
+  if (kind == pkBlank) {
+    Canvas->SetBrushStyle(BrushStyle::Solid);
+    Canvas->SetBrushColor(0x000000);
+    Canvas->FillRect(to);
+    return;
+  }
+  glyphCache_.Use(GlyphCache::Layout{CellSize, FontSize, GlyphTop, FontBold,
+                                     Mirror && MirrorBitmap != nullptr},
+                  FontName);
+  GlyphCache::Image image = glyphCache_.Find(glyph, ink);
+  if (image.page == nullptr) {
+    image = glyphCache_.Add(glyph, ink, DrawGlyphImage(glyph, kind), Platform());
+  }
+  const Rect& from = image.rect;
+  Canvas->CopyRect(to, *image.page, Rect{from.Left, from.Top, from.Right, from.Top + height});
+}
+
+Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
+  Bitmap& bitmap = *GlyphBitmap;
+  bitmap.SetPenStyle(PenStyle::Off);
+  bitmap.SetBrushStyle(BrushStyle::Solid);
+  bitmap.SetBrushColor(0x000000);
+  bitmap.FillRect(Rect{0, 0, CellSize, CellSize});
+  switch (kind) {
+    case pkFaded:
+      bitmap.SetFontColor(FadedGreen);
+      break;
+    case pkTrail:
+    case pkShockErase:
+      bitmap.SetFontColor(TrailGreen);
+      break;
+    case pkHead:
+      bitmap.SetFontColor(FlashPhase ? HeadDim : HeadBright);
+      break;
+    case pkShock:
+      bitmap.SetFontColor(HeadBright);
+      break;
+    default:
+      break;
+  }
+  if (kind != pkBlank) {
+    bitmap.SetPenStyle(PenStyle::Solid);
+    bitmap.SetBrushStyle(BrushStyle::Clear);
+    bitmap.DrawText(0, GlyphTop, std::string(1, static_cast<char>(glyph)));
+  }
+  if (Mirror && MirrorBitmap) {
+    for (int x = 0; x < CellSize; ++x) {
+      MirrorBitmap->CopyRect(Rect{CellSize - 1 - x, 0, CellSize - x, CellSize}, bitmap,
+                             Rect{x, 0, x + 1, CellSize});
+    }
+    return *MirrorBitmap;
+  }
+  return bitmap;
+}
+
+void TSaverThread::RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) {
   if (observer_) observer_->OnPaint(column, row, glyph, kind);
   if (kind < pkShock) Chars[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = glyph;
 }

@@ -63,29 +63,80 @@ void TSaverThread::MutateCells(int count) {
 
 void TSaverThread::ScrollColumns(int count) {
   if (!GlyphBitmap) return;
-  for (int i = 0; i < count; ++i) ScrollColumn(Random(MaxCol + 1));
+  if (PlainDrawing) {
+    for (int i = 0; i < count; ++i) ScrollColumn(Random(MaxCol + 1));
+    return;
+  }
+  // A frame's scrolls often hit a column more than once, and its neighbours too; moving their
+  // pixels together afterwards takes fewer and wider copies for the same picture.
+  for (int i = 0; i < count; ++i) ShiftColumnCells(Random(MaxCol + 1));
+  MoveShiftedColumns();
 }
 
 void TSaverThread::ScrollColumn(int column) {
+  ShiftColumnCells(column);
+  MoveShiftedColumns();
+}
+
+void TSaverThread::ShiftColumnCells(int column) {
+  auto& shifted = shifted_[static_cast<std::size_t>(column)];
+  // The rows that lag behind are repainted from Chars, so no more of them than Chars holds.
+  if (shifted > MaxRow) MoveShiftedColumns();
+  ++shifted;
   if (observer_) observer_->OnScroll(column);
   auto& cells = Chars[static_cast<std::size_t>(column)];
   for (int r = MaxRow - 1; r >= 0; --r) {
     cells[static_cast<std::size_t>(r + 1)] = cells[static_cast<std::size_t>(r)];
   }
-  const int x = column * CellSize;
-  if (Canvas) {
-    Canvas->CopyRect(Rect{x, CellSize, x + CellSize, AreaHeight}, *Canvas,
-                     Rect{x, 0, x + CellSize, AreaHeight - CellSize});
-    Canvas->SetBrushStyle(BrushStyle::Solid);
-    Canvas->SetBrushColor(0x000000);
-    Canvas->FillRect(Rect{x, 0, x + CellSize, CellSize});
-  }
   if (ColumnLive[static_cast<std::size_t>(column)]) {
     const std::uint8_t glyph = PickGlyph();
     cells[0] = glyph;
-    PaintCell(column, 0, glyph, pkTrail);
+    RecordPaint(column, 0, glyph, pkTrail);
   } else {
     cells[0] = Space;
+  }
+}
+
+void TSaverThread::MoveShiftedColumns() {
+  int first = 0;
+  while (first < GridColumns) {
+    const int rows = shifted_[static_cast<std::size_t>(first)];
+    int end = first + 1;
+    if (rows == 0) {
+      first = end;
+      continue;
+    }
+    while (end < GridColumns && shifted_[static_cast<std::size_t>(end)] == rows) ++end;
+    const int left = first * CellSize;
+    const int drop = rows * CellSize;
+    if (Canvas && AreaHeight > drop) {
+      Canvas->CopyRect(Rect{left, drop, end * CellSize, AreaHeight}, *Canvas,
+                       Rect{left, 0, end * CellSize, AreaHeight - drop});
+    }
+    // The new top cells: the latest in the top row, unclipped as any paint; the earlier ones
+    // below it, cut off where the scrolled area ends.
+    for (int c = first; c < end;) {
+      if (!ColumnLive[static_cast<std::size_t>(c)]) {
+        int blank = c + 1;
+        while (blank < end && !ColumnLive[static_cast<std::size_t>(blank)]) ++blank;
+        if (Canvas) {
+          Canvas->SetBrushStyle(BrushStyle::Solid);
+          Canvas->SetBrushColor(0x000000);
+          Canvas->FillRect(Rect{c * CellSize, 0, blank * CellSize,
+                                std::max(CellSize, std::min(drop, AreaHeight))});
+        }
+        c = blank;
+        continue;
+      }
+      const auto& cells = Chars[static_cast<std::size_t>(c)];
+      for (int row = 0; row < rows; ++row) {
+        DrawCell(c * CellSize, row * CellSize, cells[static_cast<std::size_t>(row)], pkTrail,
+                 row == 0 ? CellSize : AreaHeight);
+      }
+      ++c;
+    }
+    for (int c = first; c < end; ++c) shifted_[static_cast<std::size_t>(c)] = 0;
+    first = end;
   }
 }
 

@@ -53,9 +53,22 @@ void TSaverBasics::Execute() {
   bool failed = false;
   try {
     if (Canvas != nullptr) {
+      using Clock = FrameStats::Clock;
+      FrameStats* const stats = stats_.get();
+      // Set on the main thread; the blocking call hands them back to this one.
+      Clock::duration took{};
+      bool drawn = false;
       // Runs on the main thread, which is also the only writer of FramesStopped.
-      const std::function<void()> frame = [this, &state] {
-        if (!state->FramesStopped) DoFrame();
+      const std::function<void()> frame = [this, &state, stats, &took, &drawn] {
+        if (state->FramesStopped) return;
+        if (stats == nullptr) {
+          DoFrame();
+          return;
+        }
+        const Clock::time_point start = Clock::now();
+        DoFrame();
+        took = Clock::now() - start;
+        drawn = true;
       };
       while (!state->Terminated) {
         {
@@ -64,7 +77,14 @@ void TSaverBasics::Execute() {
         }
         if (state->Terminated) break;
         // A main thread that no longer pumps serves no more frames; nothing is left to pace.
-        if (!platform_.RunOnMainThread(frame)) break;
+        if (stats == nullptr) {
+          if (!platform_.RunOnMainThread(frame)) break;
+        } else {
+          drawn = false;
+          const Clock::time_point requested = Clock::now();
+          if (!platform_.RunOnMainThread(frame)) break;
+          if (drawn) stats->AddFrame(requested, took, Clock::now());
+        }
         if (FrameDelay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FrameDelay));
       }
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/frame_stats.h"
 #include "platform/drawing_surface.h"
 #include "platform/engine_platform.h"
 
@@ -59,7 +60,13 @@ class TSaverBasics {
   // Starts the pacing thread of a fully constructed engine and hands ownership to it.
   template <class Engine, class... Args>
   static EngineRef Launch(Args&&... args) {
-    auto* engine = new Engine(std::forward<Args>(args)...);
+    return LaunchMeasured<Engine>(nullptr, std::forward<Args>(args)...);
+  }
+  // The same, timing every frame into `stats` when it is not null.
+  template <class Engine, class... Args>
+  static EngineRef LaunchMeasured(std::shared_ptr<FrameStats> stats, Args&&... args) {
+    TSaverBasics* engine = new Engine(std::forward<Args>(args)...);
+    engine->stats_ = std::move(stats);
     return engine->Start();
   }
 
@@ -82,6 +89,7 @@ class TSaverBasics {
 
   EnginePlatform& platform_;
   std::shared_ptr<EngineState> state_;
+  std::shared_ptr<FrameStats> stats_;
   ThreadPriority priority_ = ThreadPriority::Normal;
 };
 

@@ -8,6 +8,7 @@
 #include "config/engine_reader.h"
 #include "config/registry_key.h"
 #include "engine/engine_display.h"
+#include "engine/glyph_cache.h"
 #include "engine/saver_basics.h"
 
 namespace drellow {
@@ -67,10 +68,15 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   void StepShock();
   void BuildCharset();
   std::uint8_t PickGlyph();
+  // Paints a cell from the glyph cache: one copy, or one fill for a blank.
   void PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind);
 
   // The display the engine lays out for.
   const EngineDisplay Display;
+
+  // For tests: every cell drawn afresh through the glyph bitmaps and every column scrolled on its
+  // own, the plain way the glyph cache and the batched scrolls must match pixel for pixel.
+  bool PlainDrawing = false;
 
   // Derived and working state. CellSize is the cell's side in pixels on this display; FontSize
   // stays in points, which the glyph bitmap turns into pixels at the display's density.
@@ -110,8 +116,21 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   void ApplyBuiltInDefaults();
   void DrawRing(int halfSide, bool bright);
   void RemoveDrop(int slot);
+  // Puts a glyph's cell image with its top-left corner at pixel (x, y), cut off at row `bottom`.
+  void DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind, int bottom);
+  // Draws the cell image of a glyph in a kind's colour; returns the bitmap that holds it.
+  Bitmap& DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind);
+  // A column's cells move down one row and it gets a new top cell; its pixels lag behind, one
+  // more row counted in shifted_, until MoveShiftedColumns.
+  void ShiftColumnCells(int column);
+  // Brings the pixels of every shifted column up to its cells: one copy for neighbouring columns
+  // shifted alike, then their new top cells.
+  void MoveShiftedColumns();
+  void RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind);
 
   EngineObserver* observer_;
+  GlyphCache glyphCache_;
+  std::array<std::uint8_t, GridColumns> shifted_{};
 };
 
 }  // namespace drellow

@@ -5,6 +5,7 @@
 #include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
 #include "platform/win32/system_library.h"
+#include "windows/run_stats.h"
 
 namespace drellow {
 
@@ -77,10 +78,17 @@ void TfrmFullScreen::RegisterFormClass() {
 
 EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& area,
                                           const EngineDisplay& display) {
-  // The engine reads the store only while it is being constructed.
-  Win32RegistryKey store;
-  return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), canvas, area, display,
-                                            store);
+  return MeasuredRainEngine(nullptr)(canvas, area, display);
+}
+
+TfrmFullScreen::EngineStarter TfrmFullScreen::MeasuredRainEngine(
+    std::shared_ptr<FrameStats> frames) {
+  return [frames](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+    // The engine reads the store only while it is being constructed.
+    Win32RegistryKey store;
+    return TSaverBasics::LaunchMeasured<TSaverThread>(frames, Win32EnginePlatform::Instance(),
+                                                      canvas, area, display, store);
+  };
 }
 
 TfrmFullScreen::TfrmFullScreen(EngineStarter startEngine, DcGetter getDc)
@@ -336,6 +344,12 @@ void RunFullScreen(const TfrmFullScreen::EngineStarter& startEngine) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+void RunFullScreen() {
+  const RunStats stats;
+  RunFullScreen(TfrmFullScreen::MeasuredRainEngine(stats.Frames()));
+  stats.Write();
 }
 
 }  // namespace drellow

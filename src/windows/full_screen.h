@@ -40,6 +40,8 @@ class TfrmFullScreen : public Window {
   // The rain engine (TSaverThread) over the settings store in the registry.
   static EngineRef StartRainEngine(DrawingSurface* canvas, const Rect& area,
                                    const EngineDisplay& display);
+  // The same engine, timing its frames into `frames` when that is not null.
+  static EngineStarter MeasuredRainEngine(std::shared_ptr<FrameStats> frames);
 
   // Hands out the window's device context; the real one is GetDC. Tests pass one that fails.
   using DcGetter = HDC(WINAPI*)(HWND);
@@ -116,6 +118,8 @@ class TfrmFullScreen : public Window {
 };
 
 // ModeSaver: the full-screen saver form and its message loop; returns when the form has closed.
-void RunFullScreen(const TfrmFullScreen::EngineStarter& startEngine = TfrmFullScreen::StartRainEngine);
+void RunFullScreen(const TfrmFullScreen::EngineStarter& startEngine);
+// The same with the rain engine, timing its frames when DRELLOW_STATS names a file.
+void RunFullScreen();
 
 }  // namespace drellow

@@ -8,6 +8,7 @@
 #include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
 #include "startup/command_line.h"
+#include "windows/run_stats.h"
 
 namespace drellow {
 
@@ -45,12 +46,6 @@ bool RegisterPreviewClass(HINSTANCE instance) {
 
 }  // namespace
 
-EngineRef StartPreviewRain(DrawingSurface* surface, const Rect& area,
-                           const EngineDisplay& display) {
-  Win32RegistryKey store;
-  return TSaverBasics::Launch<TSaverThread>(Win32EnginePlatform::Instance(), surface, area, display,
-                                            store);
-}
 
 LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kVisibilityTimer) {
@@ -98,6 +93,17 @@ void RunPreview(const PreviewEngineStarter& startEngine) {
   PreviewEngine.Terminate();
   PreviewEngine.StopFrames();
   surface.reset();
+}
+
+void RunPreview() {
+  const RunStats stats;
+  const std::shared_ptr<FrameStats> frames = stats.Frames();
+  RunPreview([&frames](DrawingSurface* surface, const Rect& area, const EngineDisplay& display) {
+    Win32RegistryKey store;
+    return TSaverBasics::LaunchMeasured<TSaverThread>(frames, Win32EnginePlatform::Instance(),
+                                                      surface, area, display, store);
+  });
+  stats.Write();
 }
 
 }  // namespace drellow

@@ -16,18 +16,18 @@ namespace drellow {
 extern Rect PreviewRect;
 extern EngineRef PreviewEngine;
 
-// Starts an engine on the preview's surface, laid out for the preview on the host's monitor; the
-// real one is StartPreviewRain. Tests pass their own.
+// Starts an engine on the preview's surface, laid out for the preview on the host's monitor.
 using PreviewEngineStarter = std::function<EngineRef(DrawingSurface* surface, const Rect& area,
                                                      const EngineDisplay& display)>;
-// The rain engine (TSaverThread) over the settings store in the registry.
-EngineRef StartPreviewRain(DrawingSurface* surface, const Rect& area, const EngineDisplay& display);
 
 // ModePreview: the rain in a child window of ParentWindow until that child is closed or destroyed.
 // Returns at once, starting nothing, when ParentWindow names no window or the child cannot be made.
 // The rain rests while nobody can see the host: while it or a window it sits in is hidden or
-// minimised.
-void RunPreview(const PreviewEngineStarter& startEngine = StartPreviewRain);
+// minimised. Tests pass their own engine.
+void RunPreview(const PreviewEngineStarter& startEngine);
+// The same with the rain engine over the settings store, timing its frames when DRELLOW_STATS
+// names a file.
+void RunPreview();
 
 LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -67,11 +67,12 @@ struct EngineRig {
     platform.BitmapFactory = [](int w, int h) { return std::make_unique<RasterSurface>(w, h); };
   }
 
-  // Constructs the engine from the store as it is now, from generator seed 0.
-  TSaverThread& Build(EngineObserver* observer = nullptr) {
+  // Constructs the engine from the store as it is now, from generator seed 0, over the whole
+  // surface unless given an area height.
+  TSaverThread& Build(EngineObserver* observer = nullptr, int areaHeight = 0) {
     RandSeed = 0;
-    engine = std::make_unique<TSaverThread>(
-        platform, &surface, Rect{0, 0, surface.Width(), surface.Height()}, display, key, observer);
+    const Rect area{0, 0, surface.Width(), areaHeight > 0 ? areaHeight : surface.Height()};
+    engine = std::make_unique<TSaverThread>(platform, &surface, area, display, key, observer);
     return *engine;
   }
 

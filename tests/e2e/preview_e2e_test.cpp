@@ -189,5 +189,27 @@ TEST(PreviewE2E, NoUsableHandleEndsAtOnceWithoutAWindowOrAnEngine) {
   }
 }
 
+TEST(PreviewE2E, WithDrellowStatsItWritesItsFrameFiguresWhenItEnds) {
+  test::StatsRequest stats("drellow-preview-stats.txt");
+  Host host;
+  ASSERT_NE(host.Handle(), nullptr);
+  test::ChildProcess saver(test::ScreenSaverPath(), "/p " + host.Argument());
+  HWND child = StartPreview(host, saver);
+  ASSERT_NE(child, nullptr);
+  EXPECT_FALSE(WaitExitPumping(saver, 1000));
+  PostMessageW(child, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitExitPumping(saver, 1000));
+
+  auto f = stats.Read();
+  ASSERT_FALSE(f.empty()) << "no statistics file";
+  // The preview sleeps 20 ms after each frame.
+  EXPECT_GE(f["frames"], 15);
+  EXPECT_GT(f["fps"], 10);
+  EXPECT_LT(f["fps"], 51);
+  EXPECT_GT(f["doframe_median_ms"], 0);
+  EXPECT_GE(f["round_trip_median_ms"], f["doframe_median_ms"]);
+  EXPECT_GT(f["process_cpu_seconds"], 0);
+}
+
 }  // namespace
 }  // namespace drellow

@@ -507,5 +507,31 @@ TEST(SaverE2E, ACloseSentFromAnotherProcessEndsTheSaverAtOnce) {
   }
 }
 
+TEST(SaverE2E, WithDrellowStatsItWritesItsFrameFiguresWhenItEnds) {
+  StatsRequest stats("drellow-saver-stats.txt");
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  ASSERT_TRUE(saver.InFront());
+  saver.WaitUntil(1500);
+  SendKey(VK_SPACE);
+  ASSERT_TRUE(saver.EndsWithin(2000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+
+  auto f = stats.Read();
+  ASSERT_FALSE(f.empty()) << "no statistics file";
+  // The default pace sleeps 30 ms after each frame.
+  EXPECT_GE(f["frames"], 15);
+  EXPECT_GT(f["fps"], 10);
+  EXPECT_LT(f["fps"], 34);
+  EXPECT_NEAR(f["fps"] * f["seconds"], f["frames"], 0.1 * f["frames"]);
+  EXPECT_GT(f["doframe_median_ms"], 0);
+  EXPECT_LE(f["doframe_median_ms"], f["doframe_p99_ms"]);
+  EXPECT_LE(f["doframe_p99_ms"], f["doframe_max_ms"]);
+  EXPECT_GE(f["round_trip_median_ms"], f["doframe_median_ms"]);
+  EXPECT_LE(f["round_trip_median_ms"], f["round_trip_p99_ms"]);
+  EXPECT_LE(f["round_trip_p99_ms"], f["round_trip_max_ms"]);
+  EXPECT_GT(f["process_cpu_seconds"], 0);
+}
+
 }  // namespace
 }  // namespace drellow::test

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/engine_rig.h"
+#include "common/trace_recorder.h"
 
 namespace drellow {
 namespace {
@@ -151,6 +154,178 @@ TEST(PaintCell, OnADenserDisplayTheWholeGlyphSitsInItsScaledCell) {
         EXPECT_EQ(rig.surface.Pixel(x, y), 0x123456u) << ppi << " ppi: outside the cell";
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace drellow
+
+namespace drellow {
+namespace {
+
+using test::EngineRig;
+
+// Every paint kind with the flash phases that matter to it.
+struct KindPhase {
+  std::uint8_t kind;
+  bool flash;
+};
+constexpr KindPhase KindPhases[] = {{pkBlank, false}, {pkFaded, false}, {pkTrail, false},
+                                    {pkHead, false},  {pkHead, true},   {pkShock, false},
+                                    {pkShockErase, false}};
+
+// Paints all 256 glyphs in one kind and phase as a 16 x 16 block of cells.
+void PaintAllGlyphs(TSaverThread& e, RasterSurface& surface, const KindPhase& k, bool plain) {
+  e.Canvas = &surface;
+  e.PlainDrawing = plain;
+  e.FlashPhase = k.flash;
+  for (int g = 0; g < 256; ++g) e.PaintCell(g % 16, g / 16, static_cast<std::uint8_t>(g), k.kind);
+}
+
+void ExpectSamePixels(const RasterSurface& a, const RasterSurface& b, const std::string& what) {
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << what << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(GlyphCache, CachedCellsEqualPlainOnesForEveryGlyphKindPhaseAndMirror) {
+  struct Case {
+    int cellSizeIndex;  // -1: the preview
+    bool mirror;
+  };
+  const Case cases[] = {{0, false}, {0, true}, {3, false}, {3, true}, {-1, false}, {-1, true}};
+  for (const Case& c : cases) {
+    EngineRig rig(1024, 768, c.cellSizeIndex < 0);
+    test::StoreDefaults(rig.registry);
+    test::Store(rig.registry, "CellSize", std::max(c.cellSizeIndex, 0));
+    test::Store(rig.registry, "FontMirror", c.mirror ? 1 : 0);
+    TSaverThread& e = rig.Build();
+    const int side = 16 * e.CellSize;
+    for (const KindPhase& k : KindPhases) {
+      RasterSurface cached(side, side, 0x123456), plain(side, side, 0x123456);
+      // Twice: the first paint of a glyph fills its slot, the second only copies it.
+      PaintAllGlyphs(e, cached, k, false);
+      PaintAllGlyphs(e, cached, k, false);
+      PaintAllGlyphs(e, plain, k, true);
+      ExpectSamePixels(cached, plain,
+                       "cell " + std::to_string(e.CellSize) + " mirror " +
+                           std::to_string(c.mirror) + " kind " + std::to_string(k.kind) +
+                           " flash " + std::to_string(k.flash));
+    }
+  }
+}
+
+TEST(GlyphCache, ImagesAreRedrawnWhenWhatTheyDependOnChanges) {
+  struct Case {
+    const char* change;
+    std::function<void(TSaverThread&)> apply;
+  };
+  const Case cases[] = {
+      {"mirror on", [](TSaverThread& e) { e.Mirror = true; }},
+      {"smaller font",
+       [](TSaverThread& e) {
+         e.FontSize = 15;
+         e.GlyphBitmap->SetFontSize(15);
+       }},
+      {"bigger cells",
+       [](TSaverThread& e) {
+         e.CellSize = 36;
+         e.GlyphBitmap = std::make_unique<RasterSurface>(36, 36);
+         e.MirrorBitmap = std::make_unique<RasterSurface>(36, 36);
+         e.GlyphBitmap->SetFontSize(e.FontSize);
+       }},
+  };
+  for (const Case& c : cases) {
+    EngineRig rig;
+    test::StoreDefaults(rig.registry);
+    test::Store(rig.registry, "FontMirror", 0);
+    TSaverThread& e = rig.Build();
+    RasterSurface before(1024, 768), cached(1024, 768), plain(1024, 768);
+    for (const KindPhase& k : KindPhases) PaintAllGlyphs(e, before, k, false);
+    c.apply(e);
+    PaintAllGlyphs(e, cached, KindPhases[2], false);
+    PaintAllGlyphs(e, plain, KindPhases[2], true);
+    ExpectSamePixels(cached, plain, c.change);
+  }
+}
+
+// Counts what the engine draws into the bitmaps it makes.
+struct CountingPlatform {
+  int bitmaps = 0;
+  int texts = 0;
+  struct Counted : RasterSurface {
+    Counted(int w, int h, int& texts) : RasterSurface(w, h), texts_(texts) {}
+    void DrawText(int x, int y, const std::string& text) override {
+      ++texts_;
+      RasterSurface::DrawText(x, y, text);
+    }
+    int& texts_;
+  };
+  void Install(ManualPlatform& platform) {
+    platform.BitmapFactory = [this](int w, int h) {
+      ++bitmaps;
+      return std::make_unique<Counted>(w, h, texts);
+    };
+  }
+};
+
+TEST(GlyphCache, EachImageIsDrawnOnceAndAllFitInSixteenAtlasPages) {
+  EngineRig rig;
+  test::StoreDefaults(rig.registry);
+  CountingPlatform counts;
+  counts.Install(rig.platform);
+  TSaverThread& e = rig.Build();
+  ASSERT_EQ(counts.bitmaps, 2);  // the glyph and mirror bitmaps
+  RasterSurface surface(1024, 768);
+  for (int round = 0; round < 3; ++round) {
+    for (const KindPhase& k : KindPhases) PaintAllGlyphs(e, surface, k, false);
+  }
+  // Four colours: the trail and the wiping ring share one, the bright head and the ring another.
+  EXPECT_EQ(counts.texts, 256 * 4);
+  EXPECT_EQ(counts.bitmaps, 2 + 16);
+}
+
+TEST(GlyphCache, WholeRunsLookTheSameWithPlainDrawing) {
+  const auto busy = [](MemoryRegistry& r) {
+    test::StoreDefaults(r);
+    for (const char* name : {"Tracers", "Erasers"}) test::Store(r, name, 5);
+    for (const char* name : {"Density", "Scrolling", "Shocks"}) test::Store(r, name, 9);
+  };
+  struct Case {
+    const char* name;
+    bool preview;
+    int screenHeight, areaHeight;
+    std::function<void(MemoryRegistry&)> settings;
+  };
+  const Case cases[] = {
+      {"defaults", false, 768, 768, [](MemoryRegistry& r) { test::StoreDefaults(r); }},
+      {"busy, small mirrored cells, all glyph classes", false, 768, 768,
+       [&](MemoryRegistry& r) {
+         busy(r);
+         test::Store(r, "CellSize", 0);
+         for (int i = 1; i <= 6; ++i) test::Store(r, "TextA" + std::to_string(i), 1);
+       }},
+      {"preview", true, 768, 768, busy},
+      // Scrolled rows end at the area's foot, above the surface's.
+      {"a strip one cell and a bit high", false, 60, 30, busy},
+  };
+  for (const Case& c : cases) {
+    test::TraceRecorder traces[2];
+    EngineRig rigs[2] = {EngineRig(1024, c.screenHeight, c.preview),
+                         EngineRig(1024, c.screenHeight, c.preview)};
+    for (int i = 0; i < 2; ++i) {
+      c.settings(rigs[i].registry);
+      TSaverThread& e = rigs[i].Build(&traces[i], c.areaHeight);
+      e.PlainDrawing = i == 1;
+      for (int frame = 0; frame < 300; ++frame) e.DoFrame();
+    }
+    EXPECT_EQ(traces[0].lines, traces[1].lines) << c.name;
+    EXPECT_GT(traces[0].lines.size(), 3000u) << c.name;
+    ExpectSamePixels(rigs[0].surface, rigs[1].surface, c.name);
   }
 }
 

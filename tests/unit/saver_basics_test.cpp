@@ -252,3 +252,34 @@ TEST(SaverBasics, AfterStopFramesAPendingRequestIsAnsweredWithoutDrawing) {
 
 }  // namespace
 }  // namespace drellow
+
+namespace drellow {
+namespace {
+
+TEST(SaverBasics, AMeasuredRunTimesEveryFrameDrawnAndNoneThatWasStopped) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  seen.onFrame = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  auto stats = std::make_shared<FrameStats>();
+  EngineRef engine = TSaverBasics::LaunchMeasured<PacedEngine>(stats, platform, &surface, 0, seen);
+  PumpUntil(platform, [&] { return seen.frames >= 10; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the next request is pending
+  engine.Terminate();
+  engine.StopFrames();
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  ASSERT_TRUE(engine.WaitFinished(0));
+
+  const FrameStats::Summary s = stats->Summarize();
+  EXPECT_EQ(s.frames, seen.frames);
+  EXPECT_GE(s.doFrameMedianMs, 3.0);
+  EXPECT_GE(s.doFrameMaxMs, s.doFrameP99Ms);
+  EXPECT_GE(s.doFrameP99Ms, s.doFrameMedianMs);
+  // The round trip holds the frame and the wait for the pump.
+  EXPECT_GE(s.roundTripMedianMs, s.doFrameMedianMs);
+  EXPECT_GE(s.seconds, 0.003 * static_cast<double>(s.frames));
+  EXPECT_NEAR(s.framesPerSecond, static_cast<double>(s.frames) / s.seconds, 1e-9);
+}
+
+}  // namespace
+}  // namespace drellow

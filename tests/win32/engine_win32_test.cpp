@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "common/engine_fixture_cases.h"
+#include "common/engine_rig.h"
+#include "common/trace_recorder.h"
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
 #include "engine/random.h"
 #include "engine/saver_thread.h"
 #include "platform/win32/engine_platform_win32.h"
+#include "platform/manual_platform.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/registry_key_win32.h"
 #include "registry_import.h"
@@ -275,6 +279,162 @@ TEST(GdiPaint, OnADenserDisplayAGlyphCellIsThe96DpiCellScaled) {
       }
       EXPECT_GE(both * 100, either * 55) << both << " of " << either << " shared";
     }
+  }
+}
+
+}  // namespace
+}  // namespace drellow
+
+namespace drellow {
+namespace {
+
+// Every paint kind with the flash phases that matter to it.
+struct KindPhase {
+  std::uint8_t kind;
+  bool flash;
+};
+constexpr KindPhase KindPhases[] = {{pkBlank, false}, {pkFaded, false}, {pkTrail, false},
+                                    {pkHead, false},  {pkHead, true},   {pkShock, false},
+                                    {pkShockErase, false}};
+
+// An engine over an in-memory store whose bitmaps are GDI bitmaps, seeded like the native rig.
+struct CacheRig {
+  explicit CacheRig(bool preview, const std::function<void(MemoryRegistry&)>& settings,
+                    int width = 1024, int height = 768)
+      : surface(width, height) {
+    RunMode = preview ? ModePreview : ModeSaver;
+    platform.BitmapFactory = [](int w, int h) { return std::make_unique<GdiBitmap>(w, h); };
+    settings(registry);
+    RandSeed = 0;
+    engine = std::make_unique<TSaverThread>(platform, &surface, Rect{0, 0, width, height},
+                                            EngineDisplay{width, height, 96, preview}, key, &trace);
+  }
+
+  MemoryRegistry registry;
+  MemoryRegistryKey key{registry};
+  ManualPlatform platform;
+  GdiBitmap surface;
+  test::TraceRecorder trace;
+  std::unique_ptr<TSaverThread> engine;
+};
+
+// A configured store with the built-in defaults, then the given values.
+std::function<void(MemoryRegistry&)> Settings(std::vector<std::pair<std::string, int>> values) {
+  return [values](MemoryRegistry& registry) {
+    test::StoreDefaults(registry);
+    for (const auto& [name, value] : values) test::Store(registry, name, value);
+  };
+}
+
+// Paints all 256 glyphs in one kind and phase as a 16 x 16 block of cells, and reads it back.
+Capture PaintAllGlyphs(TSaverThread& e, const KindPhase& k, bool plain, int rounds = 1) {
+  const int side = 16 * e.CellSize;
+  GdiBitmap block(side, side);
+  e.Canvas = &block;
+  e.PlainDrawing = plain;
+  e.FlashPhase = k.flash;
+  for (int round = 0; round < rounds; ++round) {
+    for (int g = 0; g < 256; ++g) {
+      e.PaintCell(g % 16, g / 16, static_cast<std::uint8_t>(g), k.kind);
+    }
+  }
+  return Capture(block.Handle(), side, side);
+}
+
+// The glyph whose cell holds the first differing pixel, or -1 when the blocks are the same.
+int FirstDifferentGlyph(const Capture& a, const Capture& b, int cellSize) {
+  for (int y = 0; y < 16 * cellSize; ++y) {
+    for (int x = 0; x < 16 * cellSize; ++x) {
+      if (a.At(x, y) != b.At(x, y)) return y / cellSize * 16 + x / cellSize;
+    }
+  }
+  return -1;
+}
+
+int InkedPixels(const Capture& shot, int side) {
+  int inked = 0;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) inked += shot.At(x, y) != 0;
+  }
+  return inked;
+}
+
+TEST(GlyphCacheOnGdi, EveryGlyphKindAndPhaseLooksAsPlainDrawnAtEveryCellSizeAndInThePreview) {
+  for (int sizeIndex = -1; sizeIndex < 8; ++sizeIndex) {  // -1: the preview
+    for (const bool mirror : {false, true}) {
+      CacheRig rig(sizeIndex < 0, Settings({{"CellSize", std::max(sizeIndex, 0)},
+                                            {"FontMirror", mirror ? 1 : 0}}));
+      TSaverThread& e = *rig.engine;
+      const int side = 16 * e.CellSize;
+      for (const KindPhase& k : KindPhases) {
+        const std::string what = "cell " + std::to_string(e.CellSize) + ", mirror " +
+                                 std::to_string(mirror) + ", kind " + std::to_string(k.kind) +
+                                 ", flash " + std::to_string(k.flash);
+        // Twice: the first paint of a glyph fills its slot, the second only copies it.
+        const Capture cached = PaintAllGlyphs(e, k, false, 2);
+        const Capture plain = PaintAllGlyphs(e, k, true);
+        EXPECT_EQ(FirstDifferentGlyph(cached, plain, e.CellSize), -1) << what;
+        if (k.kind == pkBlank || k.kind == pkShockErase) continue;
+        // The comparison means something only where glyphs were drawn.
+        EXPECT_GT(InkedPixels(plain, side), side * side / 50) << what;
+      }
+    }
+  }
+}
+
+TEST(GlyphCacheOnGdi, ImagesAreRedrawnWhenTheFontOrTheMirrorChanges) {
+  struct Case {
+    const char* change;
+    std::function<void(TSaverThread&)> apply;
+  };
+  const Case cases[] = {
+      {"another face", [](TSaverThread& e) { e.SetFontName("Arial"); }},
+      {"not bold", [](TSaverThread& e) { e.SetFontBold(false); }},
+      {"mirror", [](TSaverThread& e) { e.Mirror = !e.Mirror; }},
+  };
+  for (const Case& c : cases) {
+    CacheRig rig(false, Settings({}));
+    TSaverThread& e = *rig.engine;
+    const Capture before = PaintAllGlyphs(e, KindPhases[2], false);
+    c.apply(e);
+    const Capture cached = PaintAllGlyphs(e, KindPhases[2], false);
+    const Capture plain = PaintAllGlyphs(e, KindPhases[2], true);
+    EXPECT_NE(FirstDifferentGlyph(before, plain, e.CellSize), -1) << c.change << " shows no change";
+    EXPECT_EQ(FirstDifferentGlyph(cached, plain, e.CellSize), -1) << c.change;
+  }
+}
+
+TEST(GlyphCacheOnGdi, WholeRunsLookTheSameAsPlainDrawing) {
+  const auto busy = Settings({{"Tracers", 5}, {"Erasers", 5}, {"Density", 9}, {"Scrolling", 9},
+                              {"Shocks", 9}, {"CellSize", 0}, {"TextA3", 1}, {"TextA4", 1},
+                              {"TextA5", 1}, {"TextA6", 1}});
+  struct Case {
+    const char* name;
+    bool preview;
+    std::function<void(MemoryRegistry&)> settings;
+  };
+  const Case cases[] = {
+      {"defaults", false, Settings({})},
+      {"busy, small mirrored cells, all glyph classes", false, busy},
+      {"preview", true, busy},
+  };
+  for (const Case& c : cases) {
+    CacheRig cached(c.preview, c.settings);
+    CacheRig plain(c.preview, c.settings);
+    plain.engine->PlainDrawing = true;
+    for (CacheRig* rig : {&cached, &plain}) {
+      RandSeed = 4242;
+      for (int frame = 0; frame < 200; ++frame) rig->engine->DoFrame();
+    }
+    EXPECT_EQ(cached.trace.lines, plain.trace.lines) << c.name;
+    const Capture a(cached.surface.Handle(), 1024, 768);
+    const Capture b(plain.surface.Handle(), 1024, 768);
+    int different = 0;
+    for (int y = 0; y < 768; ++y) {
+      for (int x = 0; x < 1024; ++x) different += a.At(x, y) != b.At(x, y);
+    }
+    EXPECT_EQ(different, 0) << c.name;
+    EXPECT_GT(InkedPixels(b, 768), 1000) << c.name;
   }
 }
 

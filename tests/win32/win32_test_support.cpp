@@ -1,6 +1,7 @@
 #include "win32_test_support.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace drellow::test {
@@ -107,6 +108,28 @@ LogPixelsSetting::LogPixelsSetting(DWORD pixelsPerInch) {
 
 LogPixelsSetting::~LogPixelsSetting() {
   RegDeleteKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels");
+}
+
+StatsRequest::StatsRequest(const std::string& fileName) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  path_ = std::string(folder) + fileName;
+  DeleteFileA(path_.c_str());
+  SetEnvironmentVariableA("DRELLOW_STATS", path_.c_str());
+}
+
+StatsRequest::~StatsRequest() {
+  SetEnvironmentVariableA("DRELLOW_STATS", nullptr);
+  DeleteFileA(path_.c_str());
+}
+
+std::map<std::string, double> StatsRequest::Read() const {
+  std::map<std::string, double> figures;
+  std::ifstream file(path_);
+  std::string name;
+  double value = 0;
+  while (file >> name >> value) figures[name] = value;
+  return figures;
 }
 
 }  // namespace drellow::test

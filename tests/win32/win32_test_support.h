@@ -3,6 +3,7 @@
 // Small helpers shared by the Windows tests: child processes, window lookups, pumping.
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 namespace drellow::test {
@@ -51,6 +52,21 @@ class ChildProcess {
 
  private:
   PROCESS_INFORMATION info_{};
+};
+
+// DRELLOW_STATS, naming a fresh file in the temporary folder, for the processes started while it
+// lives; removed again, with the file, at the end.
+class StatsRequest {
+ public:
+  explicit StatsRequest(const std::string& fileName);
+  ~StatsRequest();
+  StatsRequest(const StatsRequest&) = delete;
+  StatsRequest& operator=(const StatsRequest&) = delete;
+  // The file's "name value" lines; empty when there is no file.
+  std::map<std::string, double> Read() const;
+
+ private:
+  std::string path_;
 };
 
 }  // namespace drellow::test

@@ -1,0 +1,93 @@
+#include "engine/frame_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+namespace drellow {
+
+namespace {
+
+// Four bytes a time: a frame that takes longer than four seconds is counted as four seconds.
+std::uint32_t Nanoseconds(std::chrono::nanoseconds duration) {
+  const auto count = std::max<std::int64_t>(duration.count(), 0);
+  return static_cast<std::uint32_t>(
+      std::min<std::int64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void Describe(const std::vector<std::uint32_t>& nanoseconds, double& median, double& p99,
+              double& max) {
+  std::vector<double> ms(nanoseconds.begin(), nanoseconds.end());
+  for (double& v : ms) v /= 1e6;
+  median = NearestRank(ms, 0.5);
+  p99 = NearestRank(ms, 0.99);
+  max = ms.empty() ? 0 : ms.back();
+}
+
+}  // namespace
+
+void FrameStats::AddFrame(Clock::time_point requested, Clock::duration doFrame,
+                          Clock::time_point replied) {
+  const std::lock_guard hold(lock_);
+  if (doFrameNs_.empty()) first_ = requested;
+  last_ = replied;
+  doFrameNs_.push_back(Nanoseconds(doFrame));
+  roundTripNs_.push_back(Nanoseconds(replied - requested));
+}
+
+FrameStats::Summary FrameStats::Summarize() const {
+  const std::lock_guard hold(lock_);
+  Summary s;
+  s.frames = static_cast<std::int64_t>(doFrameNs_.size());
+  s.seconds = std::chrono::duration<double>(last_ - first_).count();
+  s.framesPerSecond = s.seconds > 0 ? static_cast<double>(s.frames) / s.seconds : 0;
+  Describe(doFrameNs_, s.doFrameMedianMs, s.doFrameP99Ms, s.doFrameMaxMs);
+  Describe(roundTripNs_, s.roundTripMedianMs, s.roundTripP99Ms, s.roundTripMaxMs);
+  return s;
+}
+
+double NearestRank(std::vector<double>& values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto n = static_cast<double>(values.size());
+  // The small allowance keeps a product such as 0.99 * 100 that lands a hair above 99 at rank 99.
+  const auto rank = static_cast<std::size_t>(std::max(1.0, std::ceil(fraction * n - 1e-9)));
+  return values[std::min(rank, values.size()) - 1];
+}
+
+std::string FormatFrameStats(const FrameStats::Summary& s, double processCpuSeconds) {
+  char text[640];
+  std::snprintf(text, sizeof text,
+                "frames %lld\n"
+                "seconds %.3f\n"
+                "fps %.1f\n"
+                "doframe_median_ms %.3f\n"
+                "doframe_p99_ms %.3f\n"
+                "doframe_max_ms %.3f\n"
+                "round_trip_median_ms %.3f\n"
+                "round_trip_p99_ms %.3f\n"
+                "round_trip_max_ms %.3f\n"
+                "process_cpu_seconds %.3f\n",
+                static_cast<long long>(s.frames), s.seconds, s.framesPerSecond, s.doFrameMedianMs,
+                s.doFrameP99Ms, s.doFrameMaxMs, s.roundTripMedianMs, s.roundTripP99Ms,
+                s.roundTripMaxMs, processCpuSeconds);
+  return text;
+}
+
+bool WriteFrameStats(const std::string& path, const FrameStats::Summary& summary,
+                     double processCpuSeconds) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << FormatFrameStats(summary, processCpuSeconds);
+  file.close();
+  return static_cast<bool>(file);
+}
+
+std::string FrameStatsPath() {
+  const char* path = std::getenv("DRELLOW_STATS");
+  return path != nullptr ? path : "";
+}
+
+}  // namespace drellow

@@ -1,0 +1,40 @@
+#include "engine/glyph_cache.h"
+
+namespace drellow {
+
+GlyphCache::Image GlyphCache::Find(std::uint8_t glyph, int ink) const {
+  const int slot = slots_[static_cast<std::size_t>(glyph * Inks + ink)];
+  if (slot < 0) return {};
+  return {pages_[static_cast<std::size_t>(slot / PageSlots)].get(), SlotRect(slot)};
+}
+
+GlyphCache::Image GlyphCache::Add(std::uint8_t glyph, int ink, Bitmap& drawn,
+                                  EnginePlatform& platform) {
+  const int cell = layout_.cellSize;
+  const int slot = used_++;
+  if (slot % PageSlots == 0) {
+    pages_.push_back(platform.MakeBitmap(PageColumns * cell, PageRows * cell));
+  }
+  slots_[static_cast<std::size_t>(glyph * Inks + ink)] = static_cast<std::int16_t>(slot);
+  const Image image{pages_.back().get(), SlotRect(slot)};
+  image.page->CopyRect(image.rect, drawn, Rect{0, 0, cell, cell});
+  return image;
+}
+
+void GlyphCache::Reset(const Layout& layout, const std::string& fontName) {
+  layout_ = layout;
+  fontName_ = fontName;
+  slots_.fill(-1);
+  used_ = 0;
+  pages_.clear();
+}
+
+Rect GlyphCache::SlotRect(int slot) const {
+  const int cell = layout_.cellSize;
+  const int within = slot % PageSlots;
+  const int x = within % PageColumns * cell;
+  const int y = within / PageColumns * cell;
+  return Rect{x, y, x + cell, y + cell};
+}
+
+}  // namespace drellow
