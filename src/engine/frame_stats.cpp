@@ -38,11 +38,17 @@ void FrameStats::AddFrame(Clock::time_point requested, Clock::duration doFrame,
   roundTripNs_.push_back(Nanoseconds(replied - requested));
 }
 
+void FrameStats::AddPause(Clock::duration paused) {
+  const std::lock_guard hold(lock_);
+  paused_ += paused;
+}
+
 FrameStats::Summary FrameStats::Summarize() const {
   const std::lock_guard hold(lock_);
   Summary s;
   s.frames = static_cast<std::int64_t>(doFrameNs_.size());
   s.seconds = std::chrono::duration<double>(last_ - first_).count();
+  s.pausedSeconds = std::chrono::duration<double>(paused_).count();
   s.framesPerSecond = s.seconds > 0 ? static_cast<double>(s.frames) / s.seconds : 0;
   Describe(doFrameNs_, s.doFrameMedianMs, s.doFrameP99Ms, s.doFrameMaxMs);
   Describe(roundTripNs_, s.roundTripMedianMs, s.roundTripP99Ms, s.roundTripMaxMs);
@@ -63,6 +69,7 @@ std::string FormatFrameStats(const FrameStats::Summary& s, double processCpuSeco
   std::snprintf(text, sizeof text,
                 "frames %lld\n"
                 "seconds %.3f\n"
+                "paused_seconds %.3f\n"
                 "fps %.1f\n"
                 "doframe_median_ms %.3f\n"
                 "doframe_p99_ms %.3f\n"
@@ -71,7 +78,7 @@ std::string FormatFrameStats(const FrameStats::Summary& s, double processCpuSeco
                 "round_trip_p99_ms %.3f\n"
                 "round_trip_max_ms %.3f\n"
                 "process_cpu_seconds %.3f\n",
-                static_cast<long long>(s.frames), s.seconds, s.framesPerSecond, s.doFrameMedianMs,
+                static_cast<long long>(s.frames), s.seconds, s.pausedSeconds, s.framesPerSecond, s.doFrameMedianMs,
                 s.doFrameP99Ms, s.doFrameMaxMs, s.roundTripMedianMs, s.roundTripP99Ms,
                 s.roundTripMaxMs, processCpuSeconds);
   return text;

@@ -17,10 +17,14 @@ class FrameStats {
   // One frame: the request went out at `requested`, DoFrame took `doFrame` on the main thread and
   // the reply came back at `replied`.
   void AddFrame(Clock::time_point requested, Clock::duration doFrame, Clock::time_point replied);
+  // Time an engine spent paused while nobody could see it; the engines of several monitors each
+  // add their own.
+  void AddPause(Clock::duration paused);
 
   struct Summary {
     std::int64_t frames = 0;
     double seconds = 0;  // from the first request to the last reply
+    double pausedSeconds = 0;
     double framesPerSecond = 0;
     double doFrameMedianMs = 0, doFrameP99Ms = 0, doFrameMaxMs = 0;
     double roundTripMedianMs = 0, roundTripP99Ms = 0, roundTripMaxMs = 0;
@@ -33,6 +37,7 @@ class FrameStats {
   std::vector<std::uint32_t> roundTripNs_;
   Clock::time_point first_{};
   Clock::time_point last_{};
+  Clock::duration paused_{};
 };
 
 // The value at nearest rank: the smallest one that at least `fraction` of the values do not

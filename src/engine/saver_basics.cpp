@@ -73,7 +73,10 @@ void TSaverBasics::Execute() {
       while (!state->Terminated) {
         {
           std::unique_lock lock(state->Lock);
+          const bool measureRest = state->Paused && stats != nullptr;
+          const Clock::time_point restFrom = measureRest ? Clock::now() : Clock::time_point{};
           state->Wake.wait(lock, [&] { return !state->Paused || state->Terminated; });
+          if (measureRest) stats->AddPause(Clock::now() - restFrom);
         }
         if (state->Terminated) break;
         // A main thread that no longer pumps serves no more frames; nothing is left to pace.

@@ -72,6 +72,7 @@ TEST(FrameStats, TheFileHasOneNamedFigurePerLineAndGoesWhereTheVariableSays) {
   FrameStats::Summary s;
   s.frames = 1234;
   s.seconds = 10.25;
+  s.pausedSeconds = 4.5;
   s.framesPerSecond = 120.39;
   s.doFrameMedianMs = 0.2104;
   s.doFrameP99Ms = 1.5;
@@ -82,6 +83,7 @@ TEST(FrameStats, TheFileHasOneNamedFigurePerLineAndGoesWhereTheVariableSays) {
   const std::string expected =
       "frames 1234\n"
       "seconds 10.250\n"
+      "paused_seconds 4.500\n"
       "fps 120.4\n"
       "doframe_median_ms 0.210\n"
       "doframe_p99_ms 1.500\n"

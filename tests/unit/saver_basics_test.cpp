@@ -279,6 +279,27 @@ TEST(SaverBasics, AMeasuredRunTimesEveryFrameDrawnAndNoneThatWasStopped) {
   EXPECT_GE(s.roundTripMedianMs, s.doFrameMedianMs);
   EXPECT_GE(s.seconds, 0.003 * static_cast<double>(s.frames));
   EXPECT_NEAR(s.framesPerSecond, static_cast<double>(s.frames) / s.seconds, 1e-9);
+  EXPECT_EQ(s.pausedSeconds, 0);
+}
+
+TEST(SaverBasics, AMeasuredRunCountsTheTimeItRested) {
+  ManualPlatform platform;
+  NullBitmap surface;
+  Observed seen;
+  auto stats = std::make_shared<FrameStats>();
+  EngineRef engine = TSaverBasics::LaunchMeasured<PacedEngine>(stats, platform, &surface, 5, seen);
+  PumpUntil(platform, [&] { return seen.frames >= 3; });
+  engine.SetPaused(true);
+  PumpUntil(platform, [] { return false; }, 300);
+  engine.SetPaused(false);
+  const int resumed = seen.frames;
+  PumpUntil(platform, [&] { return seen.frames >= resumed + 3; });
+  engine.Terminate();
+  PumpUntil(platform, [&] { return engine.WaitFinished(0); });
+  ASSERT_TRUE(engine.WaitFinished(0));
+  const FrameStats::Summary s = stats->Summarize();
+  EXPECT_GE(s.pausedSeconds, 0.2);
+  EXPECT_LE(s.pausedSeconds, s.seconds);
 }
 
 }  // namespace
