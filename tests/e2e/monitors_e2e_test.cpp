@@ -78,15 +78,6 @@ void Press(DWORD down, DWORD up) {
   SendInput(2, input, sizeof(INPUT));
 }
 
-void SendKey(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = key;
-  input[1] = input[0];
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
 // The saver process, ended by the test if the test itself did not end it.
 class Saver {
  public:

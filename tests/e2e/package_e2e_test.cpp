@@ -168,15 +168,6 @@ void ExpectChoiceNamesNoMissingFile(const char* when) {
   }
 }
 
-void SendKey(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = key;
-  input[1] = input[0];
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
 // Each test starts with nothing of the package installed and the user's own settings in the
 // store, and leaves the machine as it found it, also when it fails halfway.
 class PackageE2E : public testing::Test {

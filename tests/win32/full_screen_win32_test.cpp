@@ -23,24 +23,6 @@
 namespace drellow {
 namespace {
 
-// The calling thread's cursor display count, left as it was.
-int CursorCount() {
-  const int shown = ShowCursor(TRUE);
-  ShowCursor(FALSE);
-  return shown - 1;
-}
-
-bool ScreenSaverRunning() {
-  BOOL running = FALSE;
-  SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
-  return running != FALSE;
-}
-
-void SetScreenSaverRunning(bool running) {
-  UINT previous = 0;
-  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
-}
-
 // Counts its frames and draws nothing: the form's behaviour does not depend on what is drawn.
 class QuietEngine : public TSaverBasics {
  public:
@@ -60,7 +42,7 @@ class FullScreenForm : public testing::Test {
     Win32EnginePlatform::Instance();
     // A fresh prefix has no password setting; make sure of it for the tests that need none.
     desktop_.Remove();
-    baseline_ = CursorCount();
+    baseline_ = test::CursorCount();
     form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area,
                                                     const EngineDisplay& display) {
       areas_.push_back(area);
@@ -79,8 +61,8 @@ class FullScreenForm : public testing::Test {
       EXPECT_TRUE(engine.WaitFinished(0));
     }
     form_.reset();
-    SetScreenSaverRunning(false);
-    EXPECT_EQ(CursorCount(), baseline_) << "the test left the cursor hidden or shown";
+    test::SetScreenSaverRunning(false);
+    EXPECT_EQ(test::CursorCount(), baseline_) << "the test left the cursor hidden or shown";
   }
 
   // Starts the engine as the first show does, but leaves the window unmapped: the handlers do not
@@ -90,7 +72,7 @@ class FullScreenForm : public testing::Test {
     form_->FormShow();
     test::PumpFor(30);
     ASSERT_EQ(engines_.size(), 1u);
-    SetScreenSaverRunning(true);
+    test::SetScreenSaverRunning(true);
   }
 
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -98,7 +80,7 @@ class FullScreenForm : public testing::Test {
   }
 
   bool EngineStopped() const { return !engines_.empty() && !form_->Engine; }
-  int CursorRelative() const { return CursorCount() - baseline_; }
+  int CursorRelative() const { return test::CursorCount() - baseline_; }
 
   test::DesktopPasswordSetting desktop_;
   int baseline_ = 0;
@@ -255,7 +237,7 @@ TEST_P(FullScreenInput, PressesCloseAtOnce) {
   const LRESULT result = Send(c.message, c.wParam, MAKELPARAM(100, 100));
   EXPECT_EQ(form_->Closed(), c.closes);
   EXPECT_EQ(EngineStopped(), c.closes);
-  EXPECT_EQ(ScreenSaverRunning(), !c.closes);
+  EXPECT_EQ(test::ScreenSaverRunning(), !c.closes);
   EXPECT_EQ(CursorRelative(), c.closes ? 0 : -1);
   // Handled here, not passed on: the default handling of a system key would enter menu mode.
   if (c.message == WM_KEYDOWN || c.message == WM_SYSKEYDOWN) {
@@ -287,7 +269,7 @@ TEST_F(FullScreenForm, ScreenSaveCommandIsSwallowedAndOtherCommandsReachTheDefau
   test::PumpFor(50);
   EXPECT_FALSE(form_->Closed());
   EXPECT_TRUE(form_->Engine);
-  EXPECT_TRUE(ScreenSaverRunning());
+  EXPECT_TRUE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), -1);
   EXPECT_EQ(engines_.size(), 1u);
 
@@ -295,7 +277,7 @@ TEST_F(FullScreenForm, ScreenSaveCommandIsSwallowedAndOtherCommandsReachTheDefau
   Send(WM_SYSCOMMAND, SC_CLOSE);
   EXPECT_TRUE(form_->Closed());
   EXPECT_TRUE(EngineStopped());
-  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);
 }
 
@@ -305,17 +287,17 @@ TEST_F(FullScreenForm, CloseFromOutsideStopsOnceAndALaterRequestOnlyClosesAgain)
   Send(WM_CLOSE);
   EXPECT_TRUE(form_->Closed());
   EXPECT_TRUE(EngineStopped());
-  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);
   test::PumpFor(100);
   EXPECT_TRUE(engine.WaitFinished(0)) << "the engine was told to stop";
 
   // The engine is gone: a key press neither shows the cursor again nor touches the state.
-  SetScreenSaverRunning(true);
+  test::SetScreenSaverRunning(true);
   Send(WM_KEYDOWN, VK_SPACE);
   Send(WM_CLOSE);
   EXPECT_EQ(CursorRelative(), 0);
-  EXPECT_TRUE(ScreenSaverRunning());
+  EXPECT_TRUE(test::ScreenSaverRunning());
 }
 
 // The password check on a close request, with the real registry and a stand-in library.
@@ -380,11 +362,11 @@ TEST_P(FullScreenPassword, ClosesOrGoesOnWithTheCursorBalanced) {
 
   if (c.closes) {
     EXPECT_TRUE(EngineStopped());
-    EXPECT_FALSE(ScreenSaverRunning());
+    EXPECT_FALSE(test::ScreenSaverRunning());
     EXPECT_EQ(CursorRelative(), 0);
   } else {
     EXPECT_TRUE(form_->Engine);
-    EXPECT_TRUE(ScreenSaverRunning());
+    EXPECT_TRUE(test::ScreenSaverRunning());
     EXPECT_EQ(CursorRelative(), -1);
     EXPECT_EQ(form_->GraceCount, 6) << "a refused password refills the grace";
   }
@@ -420,7 +402,7 @@ TEST_F(FullScreenForm, ARefusedPasswordIsAskedAgainOnTheNextKey) {
   for (int i = 0; i < 7; ++i) Send(WM_MOUSEMOVE);
   EXPECT_EQ(library.Calls(), 3) << "the seventh move requests the close";
   EXPECT_TRUE(form_->Closed());
-  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);
 }
 
@@ -452,7 +434,7 @@ class FullScreenCreation : public testing::TestWithParam<CreationFailure> {};
 TEST_P(FullScreenCreation, FailedCreationStartsNothingAndHidesNoCursor) {
   const CreationFailure& c = GetParam();
   Win32EnginePlatform::Instance();
-  const int baseline = CursorCount();
+  const int baseline = test::CursorCount();
   std::atomic<int> frames{0};
   int started = 0;
   const auto starter = [&](DrawingSurface* canvas, const Rect& area, const EngineDisplay&) {
@@ -479,7 +461,7 @@ TEST_P(FullScreenCreation, FailedCreationStartsNothingAndHidesNoCursor) {
     if (creationHook != nullptr) UnhookWindowsHookEx(creationHook);
     creationHook = nullptr;
     EXPECT_TRUE(form.Failed());
-    EXPECT_EQ(CursorCount(), baseline) << "no cursor hidden";
+    EXPECT_EQ(test::CursorCount(), baseline) << "no cursor hidden";
     form.Show();
     test::PumpFor(100);
     EXPECT_EQ(started, 0) << "no engine";
@@ -492,7 +474,7 @@ TEST_P(FullScreenCreation, FailedCreationStartsNothingAndHidesNoCursor) {
           << "no window of the other class left behind";
     }
     form.Close();
-    EXPECT_EQ(CursorCount(), baseline);
+    EXPECT_EQ(test::CursorCount(), baseline);
   }
   if (c.kind == CreationFailure::ForeignClass) {
     EXPECT_TRUE(UnregisterClassW(L"TfrmFullScreen", GetModuleHandleW(nullptr)));
@@ -510,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FullScreenCreation,
 
 TEST(FullScreenRun, EndsAtOnceWhenItsWindowCannotBeMade) {
   Win32EnginePlatform::Instance();
-  const int baseline = CursorCount();
+  const int baseline = test::CursorCount();
   creationHook = SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, GetCurrentThreadId());
   ASSERT_NE(creationHook, nullptr);
   const DWORD start = GetTickCount();
@@ -520,7 +502,7 @@ TEST(FullScreenRun, EndsAtOnceWhenItsWindowCannotBeMade) {
   creationHook = nullptr;
   // Only a hang is caught here: without a window, nothing would ever end the loop.
   EXPECT_LT(took, 5000u);
-  EXPECT_EQ(CursorCount(), baseline);
+  EXPECT_EQ(test::CursorCount(), baseline);
 }
 
 // A close sent from another thread is handled inside the loop's wait, which must then end.
@@ -560,7 +542,7 @@ TEST_F(FullScreenForm, ACloseSentFromAnotherThreadEndsTheLoopAtOnce) {
     EXPECT_TRUE(form_->Closed());
     EXPECT_LT(took, 1500u) << "the loop waited for something else after the close";
     EXPECT_EQ(CursorRelative(), 0);
-    SetScreenSaverRunning(false);
+    test::SetScreenSaverRunning(false);
   }
 }
 
@@ -628,7 +610,7 @@ class FullScreenRest : public testing::TestWithParam<Unseen> {};
 TEST_P(FullScreenRest, NoFramesWhileUnseenThenOnFromWhereItWasAndAKeyStillCloses) {
   const Unseen& c = GetParam();
   Win32EnginePlatform::Instance();
-  const int baseline = CursorCount();
+  const int baseline = test::CursorCount();
   MemoryRegistry noSettings;
   RestCounts counts;
   EngineRef engine;
@@ -671,8 +653,8 @@ TEST_P(FullScreenRest, NoFramesWhileUnseenThenOnFromWhereItWasAndAKeyStillCloses
   EXPECT_TRUE(form.Closed());
   for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
   EXPECT_TRUE(engine.WaitFinished(0)) << "the resting engine did not end";
-  EXPECT_EQ(CursorCount(), baseline);
-  SetScreenSaverRunning(false);
+  EXPECT_EQ(test::CursorCount(), baseline);
+  test::SetScreenSaverRunning(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -710,7 +692,7 @@ class FullScreenMonitors : public FullScreenForm {
     for (const auto& other : form_->Others()) other->FormShow();
     test::PumpFor(30);
     ASSERT_EQ(engines_.size(), DesktopMonitors().size());
-    SetScreenSaverRunning(true);
+    test::SetScreenSaverRunning(true);
   }
   TfrmFullScreen& Other() const { return *form_->Others().front(); }
   LRESULT SendOther(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -807,13 +789,13 @@ TEST_P(FullScreenOtherMonitor, ClosesEverythingOnceOrGoesOnEverywhere) {
   }
   if (c.closes) {
     EXPECT_EQ(RunningEngines(), 0) << "every engine is told to stop";
-    EXPECT_FALSE(ScreenSaverRunning());
+    EXPECT_FALSE(test::ScreenSaverRunning());
     EXPECT_EQ(CursorRelative(), 0);
     test::PumpFor(100);
     for (const EngineRef& engine : engines_) EXPECT_TRUE(engine.WaitFinished(0));
   } else {
     EXPECT_EQ(RunningEngines(), static_cast<int>(engines_.size()));
-    EXPECT_TRUE(ScreenSaverRunning());
+    EXPECT_TRUE(test::ScreenSaverRunning());
     EXPECT_EQ(CursorRelative(), -1);
   }
 }
@@ -855,7 +837,7 @@ TEST_F(FullScreenMonitors, ACloseOfAnyFormClosesAllAndTheSameMonitorsChangeNothi
   SendOther(WM_CLOSE);
   EXPECT_TRUE(form_->Closed());
   EXPECT_EQ(RunningEngines(), 0);
-  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);
   // Once: a second close anywhere shows no cursor again.
   Send(WM_CLOSE);

@@ -13,23 +13,6 @@
 namespace drellow {
 namespace {
 
-int CursorCount() {
-  const int shown = ShowCursor(TRUE);
-  ShowCursor(FALSE);
-  return shown - 1;
-}
-
-bool ScreenSaverRunning() {
-  BOOL running = FALSE;
-  SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
-  return running != FALSE;
-}
-
-void SetScreenSaverRunning(bool running) {
-  UINT previous = 0;
-  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
-}
-
 // What an activity had changed when something escaped it.
 struct EscapeCase {
   const char* name;
@@ -50,7 +33,7 @@ class RunProcessEscape : public testing::TestWithParam<EscapeCase> {
     RunMode = savedMode_;
     StartForeground = savedForeground_;
     DestroyWindow(owner_);
-    SetScreenSaverRunning(false);
+    test::SetScreenSaverRunning(false);
   }
 
   HWND owner_ = nullptr;
@@ -62,8 +45,8 @@ TEST_P(RunProcessEscape, PutsBackWhatTheActivityChangedShowsOneBoxAndEndsWithOne
   const EscapeCase& c = GetParam();
   RunMode = c.mode;
   StartForeground = owner_;
-  const int cursor = CursorCount();
-  SetScreenSaverRunning(c.mode == ModeSaver);
+  const int cursor = test::CursorCount();
+  test::SetScreenSaverRunning(c.mode == ModeSaver);
 
   HWND cover = nullptr;
   const auto escape = [&] {
@@ -91,7 +74,11 @@ TEST_P(RunProcessEscape, PutsBackWhatTheActivityChangedShowsOneBoxAndEndsWithOne
     for (int i = 0; i < 100 && !IsWindowVisible(box); ++i) Sleep(20);
     boxTopmost = (GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     coverHidden = cover != nullptr && !IsWindowVisible(cover);
-    text = test::DialogText(box);
+    // The box's text may come a moment after the box itself.
+    for (int i = 0; i < 100 && text.find_first_not_of('\n') == std::string::npos; ++i) {
+      text = test::DialogText(box);
+      if (text.find_first_not_of('\n') == std::string::npos) Sleep(20);
+    }
     PostMessageA(box, WM_COMMAND, IDOK, 0);
   });
   const int code = RunProcess(activities);
@@ -103,8 +90,8 @@ TEST_P(RunProcessEscape, PutsBackWhatTheActivityChangedShowsOneBoxAndEndsWithOne
   EXPECT_TRUE(coverHidden) << "a topmost window of the activity stayed over the box";
   EXPECT_NE(text.find(c.throwsStdException ? "bad_alloc" : "Unknown failure"), std::string::npos)
       << text;
-  EXPECT_EQ(CursorCount(), cursor);
-  EXPECT_FALSE(ScreenSaverRunning());
+  EXPECT_EQ(test::CursorCount(), cursor);
+  EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_TRUE(IsWindowEnabled(owner_));
   DestroyWindow(cover);
 }

@@ -8,6 +8,13 @@
 
 namespace drellow::test {
 
+// The calling thread's cursor display count, left as it was.
+int CursorCount();
+bool ScreenSaverRunning();
+void SetScreenSaverRunning(bool running);
+// A key pressed and released, as the keyboard sends it to the window in front.
+void SendKey(WORD key);
+
 // Pumps this thread's messages for the given time.
 void PumpFor(int milliseconds);
 // A top-level window with exactly this title, or null.
