@@ -127,8 +127,8 @@ drellow_add_mode() {
 # left to right in the listed order. Every output is also offered 1024x768 and 800x600, so tests
 # can change a monitor's mode while the saver runs.
 drellow_set_monitors() {
-  local spec=$1 entries outputs args=() i=0 x=0 entry size pos extra
-  IFS=, read -ra entries <<<"$spec"
+  local layout=$1 entries outputs args=() i=0 x=0 entry size pos extra
+  IFS=, read -ra entries <<<"$layout"
   mapfile -t outputs < <(xrandr | awk '/^DUMMY[0-9]+ /{print $1}')
   if [ ${#entries[@]} -gt ${#outputs[@]} ]; then
     echo "at most ${#outputs[@]} monitors" >&2
