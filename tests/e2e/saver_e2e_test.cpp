@@ -135,26 +135,7 @@ struct Screenshot {
     return shot;
   }
 
-  void SaveBmp(const std::string& path) const {
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = -height;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    const DWORD bytes = static_cast<DWORD>(pixels.size() * 4);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + bytes;
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return;
-    std::fwrite(&file, sizeof file, 1, out);
-    std::fwrite(&header, sizeof header, 1, out);
-    std::fwrite(pixels.data(), 4, pixels.size(), out);
-    std::fclose(out);
-  }
+  void SaveBmp(const std::string& path) const { SaveBitmap32(path, width, height, pixels.data()); }
 };
 
 int Red(std::uint32_t p) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/engine_rig.h"
+#include "common/kind_phases.h"
 #include "common/trace_recorder.h"
 
 namespace drellow {
@@ -165,14 +166,8 @@ namespace {
 
 using test::EngineRig;
 
-// Every paint kind with the flash phases that matter to it.
-struct KindPhase {
-  std::uint8_t kind;
-  bool flash;
-};
-constexpr KindPhase KindPhases[] = {{pkBlank, false}, {pkFaded, false}, {pkTrail, false},
-                                    {pkHead, false},  {pkHead, true},   {pkShock, false},
-                                    {pkShockErase, false}};
+using test::KindPhase;
+using test::KindPhases;
 
 // Paints all 256 glyphs in one kind and phase as a 16 x 16 block of cells.
 void PaintAllGlyphs(TSaverThread& e, RasterSurface& surface, const KindPhase& k, bool plain) {

@@ -8,6 +8,7 @@
 
 #include "common/engine_fixture_cases.h"
 #include "common/engine_rig.h"
+#include "common/kind_phases.h"
 #include "common/trace_recorder.h"
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
@@ -288,14 +289,8 @@ TEST(GdiPaint, OnADenserDisplayAGlyphCellIsThe96DpiCellScaled) {
 namespace drellow {
 namespace {
 
-// Every paint kind with the flash phases that matter to it.
-struct KindPhase {
-  std::uint8_t kind;
-  bool flash;
-};
-constexpr KindPhase KindPhases[] = {{pkBlank, false}, {pkFaded, false}, {pkTrail, false},
-                                    {pkHead, false},  {pkHead, true},   {pkShock, false},
-                                    {pkShockErase, false}};
+using test::KindPhase;
+using test::KindPhases;
 
 // An engine over an in-memory store whose bitmaps are GDI bitmaps, seeded like the native rig.
 struct CacheRig {

@@ -1,5 +1,7 @@
 #include "win32_test_support.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -30,6 +32,28 @@ void SendKey(WORD key) {
   input[1] = input[0];
   input[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, input, sizeof(INPUT));
+}
+
+void SaveBitmap32(const std::string& path, int width, int height, const std::uint32_t* pixels) {
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = -height;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const DWORD bytes = static_cast<DWORD>(count * 4);
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = file.bfOffBits + bytes;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return;
+  std::fwrite(&file, sizeof file, 1, out);
+  std::fwrite(&header, sizeof header, 1, out);
+  std::fwrite(pixels, 4, count, out);
+  std::fclose(out);
 }
 
 void PumpFor(int milliseconds) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <cstdint>
 #include <string>
 
 namespace drellow::test {
@@ -14,6 +15,9 @@ bool ScreenSaverRunning();
 void SetScreenSaverRunning(bool running);
 // A key pressed and released, as the keyboard sends it to the window in front.
 void SendKey(WORD key);
+
+// Writes 32-bit pixels (0x00RRGGBB, top row first) as a BMP file, for a person to look at.
+void SaveBitmap32(const std::string& path, int width, int height, const std::uint32_t* pixels);
 
 // Pumps this thread's messages for the given time.
 void PumpFor(int milliseconds);
