@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 
 namespace drellow {
@@ -86,10 +85,12 @@ std::string FormatFrameStats(const FrameStats::Summary& s, double processCpuSeco
 
 bool WriteFrameStats(const std::string& path, const FrameStats::Summary& summary,
                      double processCpuSeconds) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << FormatFrameStats(summary, processCpuSeconds);
-  file.close();
-  return static_cast<bool>(file);
+  // C stdio, not a file stream: streams bring the whole locale library into the .scr.
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const std::string text = FormatFrameStats(summary, processCpuSeconds);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
 }
 
 std::string FrameStatsPath() {
