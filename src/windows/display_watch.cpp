@@ -11,18 +11,26 @@ constexpr GUID kConsoleDisplayState = {
     0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 constexpr DWORD kDisplayOff = 0;
 
+using RegisterSessionProc = BOOL(WINAPI*)(HWND, DWORD);
+using UnregisterSessionProc = BOOL(WINAPI*)(HWND);
+
 }  // namespace
 
 DisplayWatch::DisplayWatch(HWND window) : window_(window) {
   power_ = RegisterPowerSettingNotification(window, &kConsoleDisplayState,
                                             DEVICE_NOTIFY_WINDOW_HANDLE);
-  sessionRegistered_ = WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
+  const auto registerSession =
+      wtsapi_.Entry<RegisterSessionProc>("WTSRegisterSessionNotification");
+  sessionRegistered_ =
+      registerSession != nullptr && registerSession(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
   if (!ProcessIdToSessionId(GetCurrentProcessId(), &session_)) session_ = 0;
 }
 
 DisplayWatch::~DisplayWatch() {
   if (power_ != nullptr) UnregisterPowerSettingNotification(power_);
-  if (sessionRegistered_) WTSUnRegisterSessionNotification(window_);
+  const auto unregisterSession =
+      wtsapi_.Entry<UnregisterSessionProc>("WTSUnRegisterSessionNotification");
+  if (sessionRegistered_ && unregisterSession != nullptr) unregisterSession(window_);
 }
 
 bool DisplayWatch::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

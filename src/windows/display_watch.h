@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/system_library.h"
+
 namespace drellow {
 
 // Whether anybody can see the saver's windows: the console display is on (dimmed counts as on)
@@ -21,6 +23,8 @@ class DisplayWatch {
 
  private:
   HWND window_;
+  // The session notifications' library, held while the window is registered with it.
+  SystemLibrary wtsapi_{"wtsapi32.dll"};
   HPOWERNOTIFY power_ = nullptr;
   bool sessionRegistered_ = false;
   DWORD session_ = 0;
