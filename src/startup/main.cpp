@@ -19,9 +19,9 @@ HWND HandleFromNumber(std::int32_t number) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace drellow;
   // Decide first, before any window of the process exists.
-  const StartDecision decision =
-      ParseCommandLine(SplitCommandLine(GetCommandLineA()),
-                       [] { return static_cast<WindowHandle>(GetForegroundWindow()); });
+  const StartDecision decision = ParseCommandLine(SplitCommandLine(GetCommandLineA()), [] {
+    return static_cast<WindowHandle>(GetForegroundWindow());
+  });
   Activities activities;
   activities.FullScreen = [] { RunFullScreen(); };
   activities.Config = [](WindowHandle owner) { RunConfigDialog(static_cast<HWND>(owner)); };

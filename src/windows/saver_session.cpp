@@ -52,9 +52,8 @@ void ClearScreenSaverRunning() {
 bool SameAreas(const std::vector<RECT>& a, const std::vector<RECT>& b) {
   if (a.size() != b.size()) return false;
   return std::all_of(a.begin(), a.end(), [&b](const RECT& area) {
-    return std::any_of(b.begin(), b.end(), [&area](const RECT& other) {
-      return EqualRect(&area, &other) != FALSE;
-    });
+    return std::any_of(b.begin(), b.end(),
+                       [&area](const RECT& other) { return EqualRect(&area, &other) != FALSE; });
   });
 }
 

@@ -43,14 +43,14 @@ class FullScreenForm : public testing::Test {
     // A fresh prefix has no password setting; make sure of it for the tests that need none.
     desktop_.Remove();
     baseline_ = test::CursorCount();
-    saver_ = std::make_unique<SaverSession>([this](DrawingSurface* canvas, const Rect& area,
-                                                   const EngineDisplay& display) {
-      areas_.push_back(area);
-      displays_.push_back(display);
-      canvases_.push_back(canvas);
-      engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
-      return engines_.back();
-    });
+    saver_ = std::make_unique<SaverSession>(
+        [this](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+          areas_.push_back(area);
+          displays_.push_back(display);
+          canvases_.push_back(canvas);
+          engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
+          return engines_.back();
+        });
   }
 
   void TearDown() override {
@@ -515,11 +515,11 @@ TEST_F(FullScreenForm, ACloseSentFromAnotherThreadEndsTheLoopAtOnce) {
         for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
       }
       engines_.clear();
-      saver_ = std::make_unique<SaverSession>([this](DrawingSurface* canvas, const Rect& area,
-                                                     const EngineDisplay&) {
-        engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
-        return engines_.back();
-      });
+      saver_ = std::make_unique<SaverSession>(
+          [this](DrawingSurface* canvas, const Rect& area, const EngineDisplay&) {
+            engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
+            return engines_.back();
+          });
     }
     StartRunning();
     const HWND window = saver_->Primary().Handle();
