@@ -69,7 +69,9 @@ void Measure(const std::vector<Monitor>& monitors, const bench::FrameCase& c, in
   std::vector<std::unique_ptr<Screen>> screens;
   for (const Monitor& monitor : monitors) {
     MemoryRegistryKey key(registry);
-    screens.push_back(std::make_unique<Screen>(monitor.Area, monitor.Display(), key));
+    screens.push_back(std::make_unique<Screen>(
+        monitor.Area,
+        EngineDisplay{monitor.Width(), monitor.Height(), monitor.PixelsPerInch, false}, key));
   }
   for (int i = 0; i < 300; ++i) {
     for (auto& screen : screens) screen->engine.DoFrame();

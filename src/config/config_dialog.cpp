@@ -18,7 +18,6 @@
 #include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
 #include "platform/win32/window.h"
-#include "startup/command_line.h"
 
 namespace drellow {
 
@@ -92,7 +91,8 @@ std::string WindowTextOf(HWND window) {
 
 class TfrmConfig : public ConfigView, public Window {
  public:
-  TfrmConfig() : windowClass_(DialogClass(), DefaultProcedure::Dialog) {}
+  explicit TfrmConfig(HWND owner)
+      : owner_(owner), windowClass_(DialogClass(), DefaultProcedure::Dialog) {}
   // While the form still handles the window's messages, and before the window's class goes.
   ~TfrmConfig() override { Destroy(); }
 
@@ -185,6 +185,8 @@ class TfrmConfig : public ConfigView, public Window {
   void GroupBoxCustomClick();
   void UpdateCustomControls() { drellow::UpdateCustomControls(*this); }
 
+  // The window in front at start, which owns the dialog; null for none.
+  HWND owner_;
   // Registered for the dialog's lifetime.
   WindowClass windowClass_;
   int dpi_ = 96;
@@ -237,7 +239,7 @@ void TfrmConfig::Run() {
 // The window-creation hook: the window in front at start owns the dialog and is kept disabled
 // while the dialog is open.
 void TfrmConfig::CreateParams(DWORD&, DWORD&, HWND& owner) {
-  const HWND front = static_cast<HWND>(StartForeground);
+  const HWND front = owner_;
   if (!front) return;
   owner = front;
   EnableWindow(front, FALSE);
@@ -423,7 +425,7 @@ void TfrmConfig::FormCreate() {
 }
 
 void TfrmConfig::FormClose() {
-  const HWND front = static_cast<HWND>(StartForeground);
+  const HWND front = owner_;
   if (!front) return;
   EnableWindow(front, TRUE);
   SetForegroundWindow(front);
@@ -573,8 +575,8 @@ LRESULT CALLBACK TfrmConfig::ContainerProc(HWND window, UINT message, WPARAM wPa
 
 }  // namespace
 
-void RunConfigDialog() {
-  TfrmConfig frmConfig;
+void RunConfigDialog(HWND owner) {
+  TfrmConfig frmConfig(owner);
   frmConfig.Run();
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/registry_key.h"
+#include "platform/registry_key.h"
 
 namespace drellow {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "config/registry_key.h"
+#include "platform/registry_key.h"
 
 namespace drellow {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/registry_key.h"
-#include "config/registry_value.h"
+#include "platform/registry_key.h"
+#include "platform/registry_value.h"
 
 namespace drellow {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "config/engine_reader.h"
-#include "config/registry_key.h"
 #include "engine/engine_display.h"
 #include "engine/glyph_cache.h"
 #include "engine/saver_basics.h"
+#include "platform/registry_key.h"
 
 namespace drellow {
 

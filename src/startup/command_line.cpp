@@ -4,10 +4,6 @@
 
 namespace drellow {
 
-std::int32_t RunMode = 0;
-std::int32_t ParentWindow = 0;
-WindowHandle StartForeground = nullptr;
-
 namespace {
 
 bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -68,18 +64,17 @@ bool StrToInt32(const std::string& text, std::int32_t& value) {
   return true;
 }
 
-void ParseParentWindow(const std::vector<std::string>& args) {
+std::int32_t ParseParentWindow(const std::vector<std::string>& args) {
   std::int32_t value = 0;
-  ParentWindow = (args.size() >= 2 && StrToInt32(args[1], value)) ? value : 0;
+  return (args.size() >= 2 && StrToInt32(args[1], value)) ? value : 0;
 }
 
-void ParseCommandLine(const std::vector<std::string>& args,
-                      const std::function<WindowHandle()>& foregroundWindow) {
-  StartForeground = nullptr;
-  ParentWindow = 0;
+StartDecision ParseCommandLine(const std::vector<std::string>& args,
+                               const std::function<WindowHandle()>& foregroundWindow) {
+  StartDecision decision;
   if (args.empty()) {
-    RunMode = ModeConfigure;
-    return;
+    decision.RunMode = ModeConfigure;
+    return decision;
   }
   std::string first = args[0];
   for (char& c : first) {
@@ -88,39 +83,42 @@ void ParseCommandLine(const std::vector<std::string>& args,
   // The letter is the second character; a one-character argument has none and runs the saver.
   const char letter = first.size() >= 2 ? first[1] : '\0';
   if (letter == 'C') {
-    RunMode = ModeConfigureChild;
-    StartForeground = foregroundWindow();
-    return;
+    decision.RunMode = ModeConfigureChild;
+    decision.StartForeground = foregroundWindow();
+    return decision;
   }
   if (letter == 'A' && args.size() >= 2) {
-    RunMode = ModeChangePassword;
-    ParseParentWindow(args);
-    return;
+    decision.RunMode = ModeChangePassword;
+    decision.ParentWindow = ParseParentWindow(args);
+    return decision;
   }
   if (letter == 'P' && args.size() >= 2) {
-    RunMode = ModePreview;
-    ParseParentWindow(args);
-    return;
+    decision.RunMode = ModePreview;
+    decision.ParentWindow = ParseParentWindow(args);
+    return decision;
   }
-  RunMode = ModeSaver;
-  StartForeground = foregroundWindow();
+  decision.RunMode = ModeSaver;
+  decision.StartForeground = foregroundWindow();
+  return decision;
 }
 
-void Dispatch(const Activities& activities) {
-  switch (RunMode) {
+void Dispatch(const StartDecision& decision, const Activities& activities) {
+  switch (decision.RunMode) {
     case ModeSaver:
       activities.FullScreen();
-      if (StartForeground != nullptr) activities.SetForeground(StartForeground);
+      if (decision.StartForeground != nullptr) {
+        activities.SetForeground(decision.StartForeground);
+      }
       break;
     case ModeConfigure:
     case ModeConfigureChild:
-      activities.Config();
+      activities.Config(decision.StartForeground);
       break;
     case ModePreview:
-      if (ParentWindow != 0) activities.Preview();
+      if (decision.ParentWindow != 0) activities.Preview(decision.ParentWindow);
       break;
     case ModeChangePassword:
-      if (ParentWindow != 0) activities.ChangePassword();
+      if (decision.ParentWindow != 0) activities.ChangePassword(decision.ParentWindow);
       break;
     default:
       break;

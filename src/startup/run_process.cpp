@@ -26,13 +26,15 @@ void SetCursorCount(int count) {
 
 }  // namespace
 
-int RunProcess(const Activities& activities) {
+int RunProcess(const StartDecision& decision, const Activities& activities) {
   const int cursor = CursorCount();
-  const HWND owner = static_cast<HWND>(StartForeground);
+  const HWND owner = static_cast<HWND>(decision.StartForeground);
   const bool ownerEnabled = owner != nullptr && IsWindowEnabled(owner);
+  // Only the saver runs with the system's screen-saver flag set.
+  ClearScreenSaverFlagOnFatal(decision.RunMode == ModeSaver);
   std::string failure;
   try {
-    Dispatch(activities);
+    Dispatch(decision, activities);
     WaitWhileFatal();
     return 0;
   } catch (const std::exception& error) {

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "platform/win32/system_library.h"
-#include "startup/command_line.h"
 
 namespace drellow {
 
@@ -14,12 +13,12 @@ using PwdChangePasswordA = DWORD(WINAPI*)(LPCSTR provider, HWND parent, DWORD re
 
 }  // namespace
 
-void RunChangePassword() {
+void RunChangePassword(HWND parent) {
   // The system's password service does the whole change with the user; its result says nothing
   // the saver could act on.
   const SystemLibrary library("MPR.DLL");
   if (const auto change = library.Entry<PwdChangePasswordA>("PwdChangePasswordA")) {
-    change("SCRSAVE", reinterpret_cast<HWND>(static_cast<INT_PTR>(ParentWindow)), 0, 0);
+    change("SCRSAVE", parent, 0, 0);
   }
 }
 

@@ -7,7 +7,6 @@
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
-#include "startup/command_line.h"
 #include "windows/run_stats.h"
 
 namespace drellow {
@@ -56,21 +55,19 @@ LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void RunPreview(const PreviewEngineStarter& startEngine) {
+void RunPreview(HWND host, const PreviewEngineStarter& startEngine) {
   PreviewEngine = EngineRef();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterPreviewClass(instance)) return;
 
-  // ParentWindow holds the handle as a 32-bit number; window handles fit in 32 bits.
-  const HWND parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(ParentWindow));
   RECT outer;
-  if (!GetWindowRect(parent, &outer)) return;
-  // Only the parent's size counts, wherever it is on the screen.
+  if (!GetWindowRect(host, &outer)) return;
+  // Only the host's size counts, wherever it is on the screen.
   PreviewRect = Rect{0, 0, outer.right - outer.left, outer.bottom - outer.top};
 
   const HWND child =
       CreateWindowExW(0, kPreviewClass, L"Drellow", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0,
-                      PreviewRect.Right, PreviewRect.Bottom, parent, nullptr, instance, nullptr);
+                      PreviewRect.Right, PreviewRect.Bottom, host, nullptr, instance, nullptr);
   if (child == nullptr) return;
   // Taken once for the whole run and never released: it goes with the process.
   const HDC dc = GetDC(child);
@@ -78,7 +75,7 @@ void RunPreview(const PreviewEngineStarter& startEngine) {
 
   auto surface = std::make_unique<GdiCanvas>(dc, PreviewRect.Right, PreviewRect.Bottom);
   // Cells are sized for the density of the monitor that shows the host.
-  const EngineDisplay display{PreviewRect.Right, PreviewRect.Bottom, WindowPixelsPerInch(parent),
+  const EngineDisplay display{PreviewRect.Right, PreviewRect.Bottom, WindowPixelsPerInch(host),
                               true};
   PreviewEngine = startEngine(surface.get(), PreviewRect, display);
   SetTimer(child, kVisibilityTimer, kVisibilityInterval, nullptr);
@@ -95,14 +92,15 @@ void RunPreview(const PreviewEngineStarter& startEngine) {
   surface.reset();
 }
 
-void RunPreview() {
+void RunPreview(HWND host) {
   const RunStats stats;
   const std::shared_ptr<FrameStats> frames = stats.Frames();
-  RunPreview([&frames](DrawingSurface* surface, const Rect& area, const EngineDisplay& display) {
-    Win32RegistryKey store;
-    return TSaverBasics::LaunchMeasured<TSaverThread>(frames, Win32EnginePlatform::Instance(),
-                                                      surface, area, display, store);
-  });
+  RunPreview(host,
+             [&frames](DrawingSurface* surface, const Rect& area, const EngineDisplay& display) {
+               Win32RegistryKey store;
+               return TSaverBasics::LaunchMeasured<TSaverThread>(
+                   frames, Win32EnginePlatform::Instance(), surface, area, display, store);
+             });
   stats.Write();
 }
 

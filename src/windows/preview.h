@@ -11,7 +11,7 @@
 namespace drellow {
 
 // One preview per process, so its run state lives here. PreviewRect is (0, 0, width, height) of
-// ParentWindow's outer rectangle, read once at the start of a run; PreviewEngine is the engine of
+// the host's outer rectangle, read once at the start of a run; PreviewEngine is the engine of
 // the run, empty when none was started.
 extern Rect PreviewRect;
 extern EngineRef PreviewEngine;
@@ -20,14 +20,14 @@ extern EngineRef PreviewEngine;
 using PreviewEngineStarter = std::function<EngineRef(DrawingSurface* surface, const Rect& area,
                                                      const EngineDisplay& display)>;
 
-// ModePreview: the rain in a child window of ParentWindow until that child is closed or destroyed.
-// Returns at once, starting nothing, when ParentWindow names no window or the child cannot be made.
+// ModePreview: the rain in a child window of `host` until that child is closed or destroyed.
+// Returns at once, starting nothing, when `host` names no window or the child cannot be made.
 // The rain rests while nobody can see the host: while it or a window it sits in is hidden or
 // minimised. Tests pass their own engine.
-void RunPreview(const PreviewEngineStarter& startEngine);
+void RunPreview(HWND host, const PreviewEngineStarter& startEngine);
 // The same with the rain engine over the settings store, timing its frames when DRELLOW_STATS
 // names a file.
-void RunPreview();
+void RunPreview(HWND host);
 
 LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

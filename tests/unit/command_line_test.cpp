@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,11 @@ class CommandLineTable : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLineTable, DecidesModeParentAndForeground) {
   const LineCase& c = GetParam();
-  RunMode = 0;
-  ParentWindow = 77;
-  StartForeground = reinterpret_cast<WindowHandle>(0x99);
-  ParseCommandLine(SplitCommandLine("C:\\Drellow.scr " + c.commandLine), Front);
-  EXPECT_EQ(RunMode, c.mode);
-  EXPECT_EQ(ParentWindow, c.parent);
-  EXPECT_EQ(StartForeground, c.recordsForeground ? Front() : nullptr);
+  const StartDecision d =
+      ParseCommandLine(SplitCommandLine("C:\\Drellow.scr " + c.commandLine), Front);
+  EXPECT_EQ(d.RunMode, c.mode);
+  EXPECT_EQ(d.ParentWindow, c.parent);
+  EXPECT_EQ(d.StartForeground, c.recordsForeground ? Front() : nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"\t/p\x01" "99", ModePreview, 99, false}));
 
 TEST(CommandLine, NoFrontWindowLeavesStartForegroundNull) {
-  ParseCommandLine({"/s"}, [] { return WindowHandle{nullptr}; });
-  EXPECT_EQ(RunMode, ModeSaver);
-  EXPECT_EQ(StartForeground, nullptr);
+  const StartDecision d = ParseCommandLine({"/s"}, [] { return WindowHandle{nullptr}; });
+  EXPECT_EQ(d.RunMode, ModeSaver);
+  EXPECT_EQ(d.StartForeground, nullptr);
 }
 
 TEST(CommandLine, SplitsLikeTheRuntime) {
@@ -125,26 +124,49 @@ TEST(Dispatch, RunsExactlyOneActivityAndRaisesTheFrontWindowOnlyAfterTheSaver) {
     };
     Activities a;
     a.FullScreen = [&] { note("saver"); };
-    a.Config = [&] { note("config"); };
-    a.Preview = [&] { note("preview"); };
-    a.ChangePassword = [&] { note("password"); };
+    a.Config = [&](WindowHandle) { note("config"); };
+    a.Preview = [&](std::int32_t) { note("preview"); };
+    a.ChangePassword = [&](std::int32_t) { note("password"); };
     a.SetForeground = [&](WindowHandle w) {
       EXPECT_EQ(w, Front());
       note("front");
     };
-    ParseCommandLine(SplitCommandLine("prog " + c.line), Front);
-    Dispatch(a);
+    Dispatch(ParseCommandLine(SplitCommandLine("prog " + c.line), Front), a);
+    EXPECT_EQ(log, c.expected) << c.line;
+  }
+}
+
+TEST(Dispatch, HandsEachActivityItsPartOfTheDecision) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "config owner 0"},
+      {"/c:99", "config owner 4660"},
+      {"/p $1F", "preview 31"},
+      {"/a -5", "password -5"},
+  };
+  for (const Case& c : cases) {
+    std::string log;
+    Activities a;
+    a.Config = [&](WindowHandle owner) {
+      log = "config owner " + std::to_string(reinterpret_cast<std::uintptr_t>(owner));
+    };
+    a.Preview = [&](std::int32_t parent) { log = "preview " + std::to_string(parent); };
+    a.ChangePassword = [&](std::int32_t parent) { log = "password " + std::to_string(parent); };
+    Dispatch(ParseCommandLine(SplitCommandLine("prog " + c.line), Front), a);
     EXPECT_EQ(log, c.expected) << c.line;
   }
 }
 
 TEST(Dispatch, SaverWithoutFrontWindowRaisesNothing) {
-  ParseCommandLine({"/s"}, [] { return WindowHandle{nullptr}; });
+  const StartDecision d = ParseCommandLine({"/s"}, [] { return WindowHandle{nullptr}; });
   bool raised = false;
   Activities a;
   a.FullScreen = [] {};
   a.SetForeground = [&](WindowHandle) { raised = true; };
-  Dispatch(a);
+  Dispatch(d, a);
   EXPECT_FALSE(raised);
 }
 

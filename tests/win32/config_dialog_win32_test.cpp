@@ -11,7 +11,6 @@
 #include "config/config_dialog.h"
 #include "config/config_form.h"
 #include "platform/win32/monitors.h"
-#include "startup/command_line.h"
 #include "win32_test_support.h"
 
 namespace drellow {
@@ -81,10 +80,7 @@ void WithDialog(void (*visit)(HWND dialog)) {
     PostMessageW(dialog, WM_CLOSE, 0, 0);
   });
   ASSERT_NE(timer, 0u);
-  const std::int32_t mode = RunMode;
-  RunMode = ModeConfigure;
-  RunConfigDialog();
-  RunMode = mode;
+  RunConfigDialog(nullptr);
 }
 
 TEST(ConfigDialogDensity, ANewDensityScalesEveryControlAndItsFontAndTakesTheSuggestedPlace) {

@@ -19,7 +19,6 @@
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/registry_key_win32.h"
 #include "registry_import.h"
-#include "startup/command_line.h"
 
 namespace drellow {
 namespace {
@@ -297,7 +296,6 @@ struct CacheRig {
   explicit CacheRig(bool preview, const std::function<void(MemoryRegistry&)>& settings,
                     int width = 1024, int height = 768)
       : surface(width, height) {
-    RunMode = preview ? ModePreview : ModeSaver;
     platform.BitmapFactory = [](int w, int h) { return std::make_unique<GdiBitmap>(w, h); };
     settings(registry);
     RandSeed = 0;

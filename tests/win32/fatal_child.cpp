@@ -9,7 +9,7 @@
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/gdi_canvas.h"
 #include "startup/run_process.h"
-#include "windows/full_screen.h"
+#include "windows/saver_session.h"
 
 namespace {
 
@@ -34,14 +34,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   using namespace drellow;
   auto& platform = Win32EnginePlatform::Instance();
   if (std::strstr(commandLine, "saver") != nullptr) {
-    RunMode = ModeSaver;
+    StartDecision decision;
+    decision.RunMode = ModeSaver;
     Activities activities;
     activities.FullScreen = [] {
       RunFullScreen([](DrawingSurface* canvas, const Rect& area, const EngineDisplay&) {
         return TSaverBasics::Launch<FailingEngine>(canvas, area);
       });
     };
-    return RunProcess(activities);
+    return RunProcess(decision, activities);
   }
   (void)platform;
   GdiBitmap surface(8, 8);

@@ -18,7 +18,7 @@
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/monitors.h"
 #include "win32_test_support.h"
-#include "windows/full_screen.h"
+#include "windows/saver_session.h"
 
 namespace drellow {
 namespace {
@@ -43,24 +43,24 @@ class FullScreenForm : public testing::Test {
     // A fresh prefix has no password setting; make sure of it for the tests that need none.
     desktop_.Remove();
     baseline_ = test::CursorCount();
-    form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area,
-                                                    const EngineDisplay& display) {
-      areas_.push_back(area);
-      displays_.push_back(display);
-      canvases_.push_back(canvas);
-      engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
-      return engines_.back();
-    });
+    saver_ = std::make_unique<SaverSession>(
+        [this](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+          areas_.push_back(area);
+          displays_.push_back(display);
+          canvases_.push_back(canvas);
+          engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
+          return engines_.back();
+        });
   }
 
   void TearDown() override {
-    if (!form_->Closed()) form_->Close();
+    if (!saver_->Closed()) saver_->Close();
     // Every engine must have ended before its canvas goes with the form.
     for (const EngineRef& engine : engines_) {
       for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
       EXPECT_TRUE(engine.WaitFinished(0));
     }
-    form_.reset();
+    saver_.reset();
     test::SetScreenSaverRunning(false);
     EXPECT_EQ(test::CursorCount(), baseline_) << "the test left the cursor hidden or shown";
   }
@@ -69,22 +69,22 @@ class FullScreenForm : public testing::Test {
   // depend on it, and Wine takes seconds to unmap a full-screen window where no window manager
   // runs.
   void StartRunning() {
-    form_->FormShow();
+    saver_->Primary().FormShow();
     test::PumpFor(30);
     ASSERT_EQ(engines_.size(), 1u);
     test::SetScreenSaverRunning(true);
   }
 
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return SendMessageW(form_->Handle(), message, wParam, lParam);
+    return SendMessageW(saver_->Primary().Handle(), message, wParam, lParam);
   }
 
-  bool EngineStopped() const { return !engines_.empty() && !form_->Engine; }
+  bool EngineStopped() const { return !engines_.empty() && !saver_->Primary().Engine; }
   int CursorRelative() const { return test::CursorCount() - baseline_; }
 
   test::DesktopPasswordSetting desktop_;
   int baseline_ = 0;
-  std::unique_ptr<TfrmFullScreen> form_;
+  std::unique_ptr<SaverSession> saver_;
   std::vector<EngineRef> engines_;
   std::vector<Rect> areas_;
   std::vector<EngineDisplay> displays_;
@@ -93,7 +93,7 @@ class FullScreenForm : public testing::Test {
 };
 
 TEST_F(FullScreenForm, IsABorderlessTopmostPopupOverTheScreenWithTheCursorHidden) {
-  const HWND window = form_->Handle();
+  const HWND window = saver_->Primary().Handle();
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
   EXPECT_TRUE(style & WS_POPUP);
@@ -114,49 +114,49 @@ TEST_F(FullScreenForm, IsABorderlessTopmostPopupOverTheScreenWithTheCursorHidden
   EXPECT_STREQ(title, "Full Screen - Screen Saver Window ");
 
   EXPECT_EQ(CursorRelative(), -1);
-  EXPECT_EQ(form_->GraceCount, 6);
-  EXPECT_FALSE(form_->Engine);
+  EXPECT_EQ(saver_->GraceCount, 6);
+  EXPECT_FALSE(saver_->Primary().Engine);
   EXPECT_TRUE(engines_.empty()) << "no engine before the form is shown";
   // Only a running engine gives the cursor back on close, and the saver always shows its form.
   StartRunning();
 }
 
 TEST_F(FullScreenForm, TheFirstShowStartsOneEngineOnTheWholeScreenAndTakesTheFocus) {
-  form_->Show();
+  saver_->Show();
   test::PumpFor(100);
   ASSERT_EQ(engines_.size(), 1u);
-  EXPECT_TRUE(form_->Engine);
+  EXPECT_TRUE(saver_->Primary().Engine);
   EXPECT_GT(frames_, 0) << "frames run in the form's message pumping";
   EXPECT_EQ(areas_[0].Left, 0);
   EXPECT_EQ(areas_[0].Top, 0);
   EXPECT_EQ(areas_[0].Right, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(areas_[0].Bottom, GetSystemMetrics(SM_CYSCREEN));
   EXPECT_NE(canvases_[0], nullptr);
-  EXPECT_EQ(GetFocus(), form_->Handle());
-  EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+  EXPECT_EQ(GetFocus(), saver_->Primary().Handle());
+  EXPECT_TRUE(IsWindowVisible(saver_->Primary().Handle()));
 
-  form_->Show();
-  form_->FormShow();
+  saver_->Show();
+  saver_->Primary().FormShow();
   test::PumpFor(50);
   EXPECT_EQ(engines_.size(), 1u) << "however often the form is shown, one engine";
 }
 
 TEST_F(FullScreenForm, NeitherEraseNorPaintDrawsAnything) {
-  form_->Show();
+  saver_->Show();
   test::PumpFor(50);
-  HDC dc = GetDC(form_->Handle());
+  HDC dc = GetDC(saver_->Primary().Handle());
   EXPECT_EQ(GetPixel(dc, 500, 400), RGB(0, 0, 0)) << "shown black, not in the class colour";
   SetPixel(dc, 10, 10, RGB(0, 0, 0));
   // The class brush is green: default erasing would show it.
   EXPECT_EQ(Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)), 0);
   EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 0, 0));
 
-  InvalidateRect(form_->Handle(), nullptr, TRUE);
-  UpdateWindow(form_->Handle());
+  InvalidateRect(saver_->Primary().Handle(), nullptr, TRUE);
+  UpdateWindow(saver_->Primary().Handle());
   RECT update;
-  EXPECT_FALSE(GetUpdateRect(form_->Handle(), &update, FALSE)) << "WM_PAINT validates";
+  EXPECT_FALSE(GetUpdateRect(saver_->Primary().Handle(), &update, FALSE)) << "WM_PAINT validates";
   EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 0, 0));
-  ReleaseDC(form_->Handle(), dc);
+  ReleaseDC(saver_->Primary().Handle(), dc);
 }
 
 // Mouse activity between two timer ticks: moves and releases wear the grace down; at 0 the next
@@ -185,13 +185,13 @@ TEST_P(FullScreenMouse, GraceCountDecidesWhenMovementCloses) {
       Send(message, 0, MAKELPARAM(100, 100));
     }
   }
-  EXPECT_EQ(form_->Closed(), c.closes);
+  EXPECT_EQ(saver_->Closed(), c.closes);
   if (c.closes) {
     EXPECT_TRUE(EngineStopped());
     EXPECT_EQ(CursorRelative(), 0);
   } else {
-    EXPECT_EQ(form_->GraceCount, c.graceLeft);
-    EXPECT_TRUE(form_->Engine);
+    EXPECT_EQ(saver_->GraceCount, c.graceLeft);
+    EXPECT_TRUE(saver_->Primary().Engine);
     EXPECT_EQ(CursorRelative(), -1);
   }
 }
@@ -235,7 +235,7 @@ TEST_P(FullScreenInput, PressesCloseAtOnce) {
   StartRunning();
   Send(WM_MOUSEMOVE);
   const LRESULT result = Send(c.message, c.wParam, MAKELPARAM(100, 100));
-  EXPECT_EQ(form_->Closed(), c.closes);
+  EXPECT_EQ(saver_->Closed(), c.closes);
   EXPECT_EQ(EngineStopped(), c.closes);
   EXPECT_EQ(test::ScreenSaverRunning(), !c.closes);
   EXPECT_EQ(CursorRelative(), c.closes ? 0 : -1);
@@ -267,15 +267,15 @@ TEST_F(FullScreenForm, ScreenSaveCommandIsSwallowedAndOtherCommandsReachTheDefau
   // (Not SC_SCREENSAVE + 1: Wine's default handling opens its About box for that one.)
   EXPECT_EQ(Send(WM_SYSCOMMAND, SC_SCREENSAVE + 2), 0);
   test::PumpFor(50);
-  EXPECT_FALSE(form_->Closed());
-  EXPECT_TRUE(form_->Engine);
+  EXPECT_FALSE(saver_->Closed());
+  EXPECT_TRUE(saver_->Primary().Engine);
   EXPECT_TRUE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), -1);
   EXPECT_EQ(engines_.size(), 1u);
 
   // The default handling of SC_CLOSE sends WM_CLOSE, which closes the form.
   Send(WM_SYSCOMMAND, SC_CLOSE);
-  EXPECT_TRUE(form_->Closed());
+  EXPECT_TRUE(saver_->Closed());
   EXPECT_TRUE(EngineStopped());
   EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);
@@ -285,7 +285,7 @@ TEST_F(FullScreenForm, CloseFromOutsideStopsOnceAndALaterRequestOnlyClosesAgain)
   StartRunning();
   const EngineRef engine = engines_[0];
   Send(WM_CLOSE);
-  EXPECT_TRUE(form_->Closed());
+  EXPECT_TRUE(saver_->Closed());
   EXPECT_TRUE(EngineStopped());
   EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);
@@ -347,11 +347,12 @@ TEST_P(FullScreenPassword, ClosesOrGoesOnWithTheCursorBalanced) {
   Send(WM_MOUSEMOVE);
   Send(WM_KEYDOWN, VK_SPACE);
 
-  EXPECT_EQ(form_->Closed(), c.closes);
+  EXPECT_EQ(saver_->Closed(), c.closes);
   if (library && c.library != PasswordCase::NoEntry) {
     EXPECT_EQ(library->Calls(), c.asks ? 1 : 0) << "the library is asked only when required";
     if (c.asks) {
-      EXPECT_EQ(library->LastWindow(), form_->Handle()) << "the form owns the password dialog";
+      EXPECT_EQ(library->LastWindow(), saver_->Primary().Handle())
+          << "the form owns the password dialog";
       EXPECT_EQ(library->CursorCountInCall(), baseline_) << "the cursor shows during the call";
     }
   }
@@ -365,10 +366,10 @@ TEST_P(FullScreenPassword, ClosesOrGoesOnWithTheCursorBalanced) {
     EXPECT_FALSE(test::ScreenSaverRunning());
     EXPECT_EQ(CursorRelative(), 0);
   } else {
-    EXPECT_TRUE(form_->Engine);
+    EXPECT_TRUE(saver_->Primary().Engine);
     EXPECT_TRUE(test::ScreenSaverRunning());
     EXPECT_EQ(CursorRelative(), -1);
-    EXPECT_EQ(form_->GraceCount, 6) << "a refused password refills the grace";
+    EXPECT_EQ(saver_->GraceCount, 6) << "a refused password refills the grace";
   }
 }
 
@@ -395,13 +396,13 @@ TEST_F(FullScreenForm, ARefusedPasswordIsAskedAgainOnTheNextKey) {
   Send(WM_SYSKEYDOWN, VK_MENU);
   Send(WM_LBUTTONDOWN);
   EXPECT_EQ(library.Calls(), 2);
-  EXPECT_FALSE(form_->Closed());
+  EXPECT_FALSE(saver_->Closed());
   EXPECT_EQ(CursorRelative(), -1);
 
   library.SetAnswer(true);
   for (int i = 0; i < 7; ++i) Send(WM_MOUSEMOVE);
   EXPECT_EQ(library.Calls(), 3) << "the seventh move requests the close";
-  EXPECT_TRUE(form_->Closed());
+  EXPECT_TRUE(saver_->Closed());
   EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);
 }
@@ -457,7 +458,7 @@ TEST_P(FullScreenCreation, FailedCreationStartsNothingAndHidesNoCursor) {
     ASSERT_NE(creationHook, nullptr);
   }
   {
-    TfrmFullScreen form(starter, c.kind == CreationFailure::NoDc ? NoDc : GetDC);
+    SaverSession form(starter, c.kind == CreationFailure::NoDc ? NoDc : GetDC);
     if (creationHook != nullptr) UnhookWindowsHookEx(creationHook);
     creationHook = nullptr;
     EXPECT_TRUE(form.Failed());
@@ -465,10 +466,10 @@ TEST_P(FullScreenCreation, FailedCreationStartsNothingAndHidesNoCursor) {
     form.Show();
     test::PumpFor(100);
     EXPECT_EQ(started, 0) << "no engine";
-    EXPECT_FALSE(form.Engine);
-    if (form.Handle() != nullptr) {
-      EXPECT_FALSE(KillTimer(form.Handle(), TfrmFullScreen::Timer1Id)) << "no timer";
-      EXPECT_FALSE(IsWindowVisible(form.Handle())) << "nothing on the screen";
+    EXPECT_FALSE(form.Primary().Engine);
+    if (form.Primary().Handle() != nullptr) {
+      EXPECT_FALSE(KillTimer(form.Primary().Handle(), TfrmFullScreen::Timer1Id)) << "no timer";
+      EXPECT_FALSE(IsWindowVisible(form.Primary().Handle())) << "nothing on the screen";
     } else {
       EXPECT_EQ(FindWindowA(nullptr, "Full Screen - Screen Saver Window "), nullptr)
           << "no window of the other class left behind";
@@ -509,19 +510,19 @@ TEST(FullScreenRun, EndsAtOnceWhenItsWindowCannotBeMade) {
 TEST_F(FullScreenForm, ACloseSentFromAnotherThreadEndsTheLoopAtOnce) {
   for (const UINT command : {0u, static_cast<UINT>(SC_CLOSE)}) {
     SCOPED_TRACE(command);
-    if (form_->Closed()) {
+    if (saver_->Closed()) {
       for (const EngineRef& engine : engines_) {
         for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
       }
       engines_.clear();
-      form_ = std::make_unique<TfrmFullScreen>([this](DrawingSurface* canvas, const Rect& area,
-                                                      const EngineDisplay&) {
-        engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
-        return engines_.back();
-      });
+      saver_ = std::make_unique<SaverSession>(
+          [this](DrawingSurface* canvas, const Rect& area, const EngineDisplay&) {
+            engines_.push_back(TSaverBasics::Launch<QuietEngine>(canvas, area, frames_));
+            return engines_.back();
+          });
     }
     StartRunning();
-    const HWND window = form_->Handle();
+    const HWND window = saver_->Primary().Handle();
     std::thread closer([window, command] {
       Sleep(200);
       if (command == 0) {
@@ -533,13 +534,13 @@ TEST_F(FullScreenForm, ACloseSentFromAnotherThreadEndsTheLoopAtOnce) {
     const DWORD start = GetTickCount();
     MSG message;
     // The saver's own loop, with a timer far away so that nothing else would wake it.
-    while (!form_->Closed() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!saver_->Closed() && GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
     const DWORD took = GetTickCount() - start;
     closer.join();
-    EXPECT_TRUE(form_->Closed());
+    EXPECT_TRUE(saver_->Closed());
     EXPECT_LT(took, 1500u) << "the loop waited for something else after the close";
     EXPECT_EQ(CursorRelative(), 0);
     test::SetScreenSaverRunning(false);
@@ -614,18 +615,18 @@ TEST_P(FullScreenRest, NoFramesWhileUnseenThenOnFromWhereItWasAndAKeyStillCloses
   MemoryRegistry noSettings;
   RestCounts counts;
   EngineRef engine;
-  TfrmFullScreen form([&](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+  SaverSession form([&](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
     MemoryRegistryKey store(noSettings);
     engine = TSaverBasics::Launch<CountedRain>(canvas, area, display, store, counts);
     return engine;
   });
   ASSERT_FALSE(form.Failed());
-  form.FormShow();
+  form.Primary().FormShow();
   for (int i = 0; i < 200 && counts.frames < 5; ++i) test::PumpFor(10);
   ASSERT_GE(counts.frames, 5) << "no frames before";
   const int resets = counts.resets;
 
-  c.away(form.Handle());
+  c.away(form.Primary().Handle());
   // A frame already requested may still run.
   test::PumpFor(200);
   const int frames = counts.frames;
@@ -641,15 +642,15 @@ TEST_P(FullScreenRest, NoFramesWhileUnseenThenOnFromWhereItWasAndAKeyStillCloses
   EXPECT_EQ(counts.frames, frames) << "frames ran while nobody could see them";
   EXPECT_LT(ProcessCpuMilliseconds() - cpu, 20.0) << "processor time used while resting";
 
-  c.back(form.Handle());
+  c.back(form.Primary().Handle());
   for (int i = 0; i < 200 && counts.frames < frames + 5; ++i) test::PumpFor(10);
   EXPECT_GE(counts.frames, frames + 5) << "no frames once it could be seen again";
   EXPECT_EQ(counts.resets, resets) << "the grid was reset";
 
   // Unseen again, a key press still ends the saver, and the resting engine ends with it.
-  c.away(form.Handle());
+  c.away(form.Primary().Handle());
   test::PumpFor(100);
-  SendMessageW(form.Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageW(form.Primary().Handle(), WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_TRUE(form.Closed());
   for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
   EXPECT_TRUE(engine.WaitFinished(0)) << "the resting engine did not end";
@@ -683,33 +684,41 @@ class FullScreenMonitors : public FullScreenForm {
     FullScreenForm::SetUp();
   }
   void TearDown() override {
-    if (form_) FullScreenForm::TearDown();
+    if (saver_) FullScreenForm::TearDown();
   }
 
   // Starts every form's engine as showing does, leaving the windows unmapped.
   void StartAll() {
-    form_->FormShow();
-    for (const auto& other : form_->Others()) other->FormShow();
+    saver_->Primary().FormShow();
+    for (const auto& other : Others()) other->FormShow();
     test::PumpFor(30);
     ASSERT_EQ(engines_.size(), DesktopMonitors().size());
     test::SetScreenSaverRunning(true);
   }
-  TfrmFullScreen& Other() const { return *form_->Others().front(); }
+  // The forms of the monitors other than the primary one.
+  std::vector<TfrmFullScreen*> Others() const {
+    std::vector<TfrmFullScreen*> others;
+    for (std::size_t i = 1; i < saver_->Forms().size(); ++i) {
+      others.push_back(saver_->Forms()[i].get());
+    }
+    return others;
+  }
+  TfrmFullScreen& Other() const { return *Others().front(); }
   LRESULT SendOther(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return SendMessageW(Other().Handle(), message, wParam, lParam);
   }
   int RunningEngines() const {
-    int running = form_->Engine ? 1 : 0;
-    for (const auto& other : form_->Others()) running += other->Engine ? 1 : 0;
+    int running = saver_->Primary().Engine ? 1 : 0;
+    for (const auto& other : Others()) running += other->Engine ? 1 : 0;
     return running;
   }
 };
 
 TEST_F(FullScreenMonitors, EveryOtherMonitorHasATopmostFormAndAnEngineLaidOutForIt) {
   const std::vector<Monitor> monitors = DesktopMonitors();
-  ASSERT_EQ(form_->Others().size(), monitors.size() - 1);
+  ASSERT_EQ(Others().size(), monitors.size() - 1);
   EXPECT_EQ(CursorRelative(), -1) << "the cursor is hidden once, whatever the monitors";
-  for (const auto& other : form_->Others()) {
+  for (const auto& other : Others()) {
     const RECT bounds = other->Bounds();
     const auto found = std::find_if(monitors.begin(), monitors.end(), [&](const Monitor& m) {
       return !m.Primary && EqualRect(&m.Area, &bounds);
@@ -733,7 +742,7 @@ TEST_F(FullScreenMonitors, EveryOtherMonitorHasATopmostFormAndAnEngineLaidOutFor
   EXPECT_EQ(displays_[0].Width, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(displays_[0].Height, GetSystemMetrics(SM_CYSCREEN));
   for (std::size_t i = 1; i < engines_.size(); ++i) {
-    const TfrmFullScreen& other = *form_->Others()[i - 1];
+    const TfrmFullScreen& other = *Others()[i - 1];
     EXPECT_EQ(areas_[i].Left, 0);
     EXPECT_EQ(areas_[i].Top, 0);
     EXPECT_EQ(areas_[i].Right, other.Display().Width);
@@ -778,7 +787,7 @@ TEST_P(FullScreenOtherMonitor, ClosesEverythingOnceOrGoesOnEverywhere) {
   for (int i = 0; i < c.primaryMoves; ++i) Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
   for (const UINT message : c.messages) SendOther(message, 0, MAKELPARAM(50, 50));
 
-  EXPECT_EQ(form_->Closed(), c.closes);
+  EXPECT_EQ(saver_->Closed(), c.closes);
   if (library) {
     EXPECT_EQ(library->Calls(), c.messages.empty() ? 0 : 1) << "one question";
     if (library->Calls() > 0) {
@@ -831,11 +840,11 @@ TEST_F(FullScreenMonitors, ACloseOfAnyFormClosesAllAndTheSameMonitorsChangeNothi
   SendOther(WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN),
                                               GetSystemMetrics(SM_CYSCREEN)));
   Send(WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
-  EXPECT_FALSE(form_->Closed());
+  EXPECT_FALSE(saver_->Closed());
   EXPECT_EQ(RunningEngines(), static_cast<int>(engines_.size()));
 
   SendOther(WM_CLOSE);
-  EXPECT_TRUE(form_->Closed());
+  EXPECT_TRUE(saver_->Closed());
   EXPECT_EQ(RunningEngines(), 0);
   EXPECT_FALSE(test::ScreenSaverRunning());
   EXPECT_EQ(CursorRelative(), 0);

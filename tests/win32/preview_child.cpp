@@ -19,7 +19,6 @@
 #include "engine/saver_thread.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/monitors.h"
-#include "startup/command_line.h"
 #include "windows/preview.h"
 
 namespace {
@@ -304,20 +303,18 @@ int main(int argc, char** argv) {
     Sleep(10);
   }
 
-  drellow::RunMode = drellow::ModePreview;
-  drellow::ParentWindow = static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(host));
   SetTimer(nullptr, 0, 50, Tick);
   started = GetTickCount();
   if (layout == "hiding") {
-    drellow::RunPreview([](drellow::DrawingSurface* surface, const drellow::Rect& area,
-                           const drellow::EngineDisplay& display) {
+    drellow::RunPreview(host, [](drellow::DrawingSurface* surface, const drellow::Rect& area,
+                                 const drellow::EngineDisplay& display) {
       drellow::MemoryRegistry noSettings;
       drellow::MemoryRegistryKey store(noSettings);
       return drellow::TSaverBasics::Launch<CountingRain>(drellow::Win32EnginePlatform::Instance(),
                                                          surface, area, display, store);
     });
   } else {
-    drellow::RunPreview();
+    drellow::RunPreview(host);
   }
   Write("returned_after_ms", static_cast<long long>(GetTickCount() - destroyedAt));
   Write("engine_started", drellow::PreviewEngine ? 1 : 0);

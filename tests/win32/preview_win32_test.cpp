@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 
-#include "startup/command_line.h"
 #include "win32_test_support.h"
 #include "windows/preview.h"
 
@@ -130,23 +129,16 @@ TEST(PreviewWin32, RestsWhileTheHostIsHiddenOrMinimised) {
 }
 
 TEST(PreviewWin32, AParentThatNamesNoWindowStartsNothing) {
-  const std::int32_t savedMode = RunMode;
-  const std::int32_t savedParent = ParentWindow;
   HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(gone, nullptr);
   DestroyWindow(gone);
 
-  RunMode = ModePreview;
-  ParentWindow = static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(gone));
   const DWORD start = GetTickCount();
-  RunPreview();
+  RunPreview(gone);
   EXPECT_LT(GetTickCount() - start, 500u);
   EXPECT_FALSE(PreviewEngine) << "an engine was started";
   EXPECT_EQ(FindWindowExW(nullptr, nullptr, L"SaverPreviewWindow", nullptr), nullptr);
-
-  RunMode = savedMode;
-  ParentWindow = savedParent;
 }
 
 }  // namespace

@@ -26,25 +26,20 @@ class RunProcessEscape : public testing::TestWithParam<EscapeCase> {
     owner_ = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                              nullptr, nullptr);
     ASSERT_NE(owner_, nullptr);
-    savedMode_ = RunMode;
-    savedForeground_ = StartForeground;
   }
   void TearDown() override {
-    RunMode = savedMode_;
-    StartForeground = savedForeground_;
     DestroyWindow(owner_);
     test::SetScreenSaverRunning(false);
   }
 
   HWND owner_ = nullptr;
-  std::int32_t savedMode_ = 0;
-  WindowHandle savedForeground_ = nullptr;
 };
 
 TEST_P(RunProcessEscape, PutsBackWhatTheActivityChangedShowsOneBoxAndEndsWithOne) {
   const EscapeCase& c = GetParam();
-  RunMode = c.mode;
-  StartForeground = owner_;
+  StartDecision decision;
+  decision.RunMode = c.mode;
+  decision.StartForeground = owner_;
   const int cursor = test::CursorCount();
   test::SetScreenSaverRunning(c.mode == ModeSaver);
 
@@ -60,7 +55,7 @@ TEST_P(RunProcessEscape, PutsBackWhatTheActivityChangedShowsOneBoxAndEndsWithOne
   };
   Activities activities;
   activities.FullScreen = escape;
-  activities.Config = escape;
+  activities.Config = [&](WindowHandle) { escape(); };
   activities.SetForeground = [](WindowHandle) {};
 
   std::atomic<int> boxes{0};
@@ -81,7 +76,7 @@ TEST_P(RunProcessEscape, PutsBackWhatTheActivityChangedShowsOneBoxAndEndsWithOne
     }
     PostMessageA(box, WM_COMMAND, IDOK, 0);
   });
-  const int code = RunProcess(activities);
+  const int code = RunProcess(decision, activities);
   answer.join();
 
   EXPECT_EQ(code, 1);
@@ -104,16 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 TEST(RunProcess, AnActivityThatEndsWellEndsWithZeroAndNoBox) {
-  const std::int32_t savedMode = RunMode;
-  RunMode = ModePreview;
-  ParentWindow = 0;
+  StartDecision decision;
+  decision.RunMode = ModePreview;
+  decision.ParentWindow = 0;
   bool ran = false;
   Activities activities;
-  activities.Preview = [&] { ran = true; };
-  EXPECT_EQ(RunProcess(activities), 0);
+  activities.Preview = [&](std::int32_t) { ran = true; };
+  EXPECT_EQ(RunProcess(decision, activities), 0);
   EXPECT_FALSE(ran) << "no preview without a parent window";
   EXPECT_EQ(test::FindWindowTitled("Drellow"), nullptr);
-  RunMode = savedMode;
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 
 #include <atomic>
 
-#include "startup/command_line.h"
-
 namespace drellow {
 
 namespace {
 
 std::atomic<bool> fatalPending{false};
+bool clearScreenSaverFlag = false;
 
 BOOL CALLBACK HideTopmost(HWND window, LPARAM) {
   if (IsWindowVisible(window) && (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
@@ -19,11 +18,15 @@ BOOL CALLBACK HideTopmost(HWND window, LPARAM) {
 
 }  // namespace
 
+void ClearScreenSaverFlagOnFatal(bool clear) {
+  clearScreenSaverFlag = clear;
+}
+
 void MakeWayForFatal() {
   EnumThreadWindows(GetCurrentThreadId(), HideTopmost, 0);
   while (ShowCursor(TRUE) < 0) {
   }
-  if (RunMode == ModeSaver) {
+  if (clearScreenSaverFlag) {
     UINT scratch = 0;
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, &scratch, 0);
   }

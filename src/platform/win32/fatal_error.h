@@ -9,8 +9,10 @@ namespace drellow {
 // A failure that ends the process. The box must be where the user can see and answer it: the
 // saver's topmost windows would cover it and its hidden cursor would leave it unanswerable.
 
-// Main thread only: hides this thread's topmost windows, shows the cursor and, for the saver,
-// clears the screen-saver flag. Harmless to call again.
+// Set once at start-up: whether a failure also clears the screen-saver flag, as the saver's does.
+void ClearScreenSaverFlagOnFatal(bool clear);
+// Main thread only: hides this thread's topmost windows, shows the cursor and, when asked to at
+// start-up, clears the screen-saver flag. Harmless to call again.
 void MakeWayForFatal();
 // Main thread only, when a failure box is about to come up on another thread: the process now
 // ends with that failure's exit code, whatever the main thread does next. Then MakeWayForFatal.

@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "engine/engine_display.h"
-
 namespace drellow {
 
 // One monitor of the desktop: its rectangle in virtual-screen coordinates (the primary monitor
@@ -18,7 +16,6 @@ struct Monitor {
 
   int Width() const { return Area.right - Area.left; }
   int Height() const { return Area.bottom - Area.top; }
-  EngineDisplay Display() const { return EngineDisplay{Width(), Height(), PixelsPerInch, false}; }
 };
 
 // Every monitor of the desktop, the primary one first, the others in the system's order.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "config/registry_value.h"
+#include "platform/registry_value.h"
 
 namespace drellow {
 namespace {

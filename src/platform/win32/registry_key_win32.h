@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "config/registry_key.h"
+#include "platform/registry_key.h"
 
 namespace drellow {
 

@@ -1,4 +1,4 @@
-#include "config/registry_value.h"
+#include "platform/registry_value.h"
 
 #include <algorithm>
 

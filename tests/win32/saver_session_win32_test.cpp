@@ -1,0 +1,215 @@
+// The saver session over a monitor layout Wine cannot show: three monitors at 100 %, 150 % and
+// 200 % display scaling, one of them left of and above the primary one. The injected rectangles
+// lie partly off Wine's screen; the windows are made there all the same.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/memory_registry.h"
+#include "engine/saver_thread.h"
+#include "password_double.h"
+#include "platform/win32/engine_platform_win32.h"
+#include "win32_test_support.h"
+#include "windows/saver_session.h"
+
+namespace drellow {
+namespace {
+
+const std::vector<Monitor> kMixedLayout = {
+    {nullptr, RECT{0, 0, 1024, 768}, true, 96},
+    {nullptr, RECT{1024, 0, 2944, 1080}, false, 144},
+    {nullptr, RECT{-2560, -400, 0, 1040}, false, 192},
+};
+// The default 24-pixel cells at each monitor's density.
+const int kCellSizes[] = {24, 36, 48};
+
+// The real engine's layout over the default settings; its frames draw nothing, which is not what
+// these tests look at.
+class LaidOutRain : public TSaverThread {
+ public:
+  LaidOutRain(DrawingSurface* canvas, const Rect& area, const EngineDisplay& display,
+              RegistryKey& store, std::vector<int>& cellSizes)
+      : TSaverThread(Win32EnginePlatform::Instance(), canvas, area, display, store) {
+    cellSizes.push_back(CellSize);
+    FrameDelay = 5;
+  }
+  void DoFrame() override {}
+};
+
+class SaverSessionMixedDensity : public testing::Test {
+ protected:
+  void SetUp() override {
+    Win32EnginePlatform::Instance();
+    desktop_.Remove();
+    test::SetScreenSaverRunning(false);
+    baseline_ = test::CursorCount();
+    layout_ = kMixedLayout;
+    saver_ = std::make_unique<SaverSession>(
+        [this](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+          MemoryRegistryKey store(noSettings_);
+          engines_.push_back(
+              TSaverBasics::Launch<LaidOutRain>(canvas, area, display, store, cellSizes_));
+          return engines_.back();
+        },
+        GetDC, [this] { return layout_; });
+  }
+
+  void TearDown() override {
+    if (!saver_->Closed()) saver_->Close();
+    for (const EngineRef& engine : engines_) {
+      for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
+      EXPECT_TRUE(engine.WaitFinished(0));
+    }
+    saver_.reset();
+    test::SetScreenSaverRunning(false);
+    EXPECT_EQ(test::CursorCount(), baseline_);
+  }
+
+  // Starts every form's engine in the layout's order, as showing does, leaving the windows
+  // unmapped; then the system's flag is set, as it is while a screen saver runs.
+  void StartAll() {
+    ASSERT_EQ(saver_->Forms().size(), kMixedLayout.size());
+    for (const auto& form : saver_->Forms()) form->FormShow();
+    test::PumpFor(30);
+    ASSERT_EQ(engines_.size(), kMixedLayout.size());
+    test::SetScreenSaverRunning(true);
+  }
+
+  int RunningEngines() const {
+    int running = 0;
+    for (const auto& form : saver_->Forms()) running += form->Engine ? 1 : 0;
+    return running;
+  }
+  LRESULT SendTo(std::size_t form, UINT message, WPARAM wParam = 0) {
+    return SendMessageW(saver_->Forms()[form]->Handle(), message, wParam, MAKELPARAM(40, 40));
+  }
+
+  test::DesktopPasswordSetting desktop_;
+  MemoryRegistry noSettings_;
+  int baseline_ = 0;
+  std::vector<Monitor> layout_;
+  std::unique_ptr<SaverSession> saver_;
+  std::vector<EngineRef> engines_;
+  std::vector<int> cellSizes_;
+};
+
+TEST_F(SaverSessionMixedDensity, EachFormCoversItsMonitorWithCellsForItsDensity) {
+  ASSERT_FALSE(saver_->Failed());
+  ASSERT_EQ(saver_->Forms().size(), kMixedLayout.size());
+  EXPECT_EQ(test::CursorCount() - baseline_, -1) << "the cursor is hidden once for all";
+  StartAll();
+  for (std::size_t i = 0; i < kMixedLayout.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TfrmFullScreen& form = *saver_->Forms()[i];
+    const Monitor& monitor = kMixedLayout[i];
+    RECT window;
+    GetWindowRect(form.Handle(), &window);
+    EXPECT_TRUE(EqualRect(&window, &monitor.Area))
+        << window.left << "," << window.top << "," << window.right << "," << window.bottom;
+    EXPECT_TRUE(EqualRect(&form.Bounds(), &monitor.Area));
+    EXPECT_EQ(form.Display().Width, monitor.Width());
+    EXPECT_EQ(form.Display().Height, monitor.Height());
+    EXPECT_EQ(form.Display().PixelsPerInch, monitor.PixelsPerInch);
+    EXPECT_EQ(cellSizes_[i], kCellSizes[i]);
+  }
+}
+
+// A key, a click or a burst of moves on any monitor's form ends the whole saver, once.
+struct InputOnForm {
+  std::size_t form;
+  enum Kind { Key, Click, Moves } kind;
+};
+
+std::string NameOf(const InputOnForm& c) {
+  static const char* const kinds[] = {"Key", "Click", "Moves"};
+  return std::string(kinds[c.kind]) + "OnForm" + std::to_string(c.form);
+}
+
+void PrintTo(const InputOnForm& c, std::ostream* os) {
+  *os << NameOf(c);
+}
+
+class SaverSessionInput : public SaverSessionMixedDensity,
+                          public testing::WithParamInterface<InputOnForm> {
+ protected:
+  void Give(const InputOnForm& c) {
+    switch (c.kind) {
+      case InputOnForm::Key:
+        SendTo(c.form, WM_KEYDOWN, VK_SPACE);
+        break;
+      case InputOnForm::Click:
+        SendTo(c.form, WM_LBUTTONDOWN, MK_LBUTTON);
+        break;
+      case InputOnForm::Moves:
+        for (int i = 0; i < 7; ++i) SendTo(c.form, WM_MOUSEMOVE);
+        break;
+    }
+  }
+};
+
+TEST_P(SaverSessionInput, EndsEverythingOnceAndPutsBackCursorAndFlag) {
+  const InputOnForm& c = GetParam();
+  StartAll();
+  for (std::size_t form = 0; form < kMixedLayout.size(); ++form) SendTo(form, WM_MOUSEMOVE);
+  SendTo(0, WM_TIMER, TfrmFullScreen::Timer1Id);
+  EXPECT_FALSE(saver_->Closed()) << "moves spread over the monitors, then a refill";
+
+  Give(c);
+  EXPECT_TRUE(saver_->Closed());
+  EXPECT_EQ(RunningEngines(), 0) << "every engine is told to stop";
+  EXPECT_FALSE(test::ScreenSaverRunning());
+  EXPECT_EQ(test::CursorCount(), baseline_);
+
+  // Once: more input and closes on every form neither show the cursor nor touch the flag again.
+  test::SetScreenSaverRunning(true);
+  for (std::size_t form = 0; form < kMixedLayout.size(); ++form) {
+    Give(InputOnForm{form, c.kind});
+    SendTo(form, WM_CLOSE);
+  }
+  EXPECT_EQ(test::CursorCount(), baseline_);
+  EXPECT_TRUE(test::ScreenSaverRunning());
+  test::SetScreenSaverRunning(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaverSessionInput,
+    testing::Values(InputOnForm{0, InputOnForm::Key}, InputOnForm{1, InputOnForm::Key},
+                    InputOnForm{2, InputOnForm::Key}, InputOnForm{0, InputOnForm::Click},
+                    InputOnForm{1, InputOnForm::Click}, InputOnForm{2, InputOnForm::Click},
+                    InputOnForm{0, InputOnForm::Moves}, InputOnForm{1, InputOnForm::Moves},
+                    InputOnForm{2, InputOnForm::Moves}),
+    [](const testing::TestParamInfo<InputOnForm>& info) { return NameOf(info.param); });
+
+// Every form hears of a display change: an unchanged layout goes on, a changed one asks once.
+TEST_F(SaverSessionMixedDensity, AChangeOfTheMonitorsHeardByEveryFormAsksOnce) {
+  test::PasswordLibraryDouble library;
+  ASSERT_TRUE(library.Installed());
+  library.SetAnswer(false);
+  desktop_.SetInteger(1);
+  StartAll();
+  for (std::size_t form = 0; form < kMixedLayout.size(); ++form) SendTo(form, WM_DISPLAYCHANGE);
+  EXPECT_EQ(library.Calls(), 0) << "the same monitors";
+
+  layout_.pop_back();
+  for (std::size_t form = 0; form < kMixedLayout.size(); ++form) SendTo(form, WM_DISPLAYCHANGE);
+  EXPECT_EQ(library.Calls(), 1) << "one question for one change";
+  EXPECT_FALSE(saver_->Closed()) << "the password was refused";
+  EXPECT_EQ(RunningEngines(), 3);
+  EXPECT_EQ(test::CursorCount() - baseline_, -1);
+
+  library.SetAnswer(true);
+  layout_[1].Area.right -= 640;
+  SendTo(1, WM_DISPLAYCHANGE);
+  EXPECT_EQ(library.Calls(), 2);
+  EXPECT_EQ(library.LastWindow(), saver_->Forms()[1]->Handle());
+  EXPECT_TRUE(saver_->Closed());
+  EXPECT_FALSE(test::ScreenSaverRunning());
+  EXPECT_EQ(test::CursorCount(), baseline_);
+  EXPECT_TRUE(DeleteFileA(test::PasswordLibraryDouble::InstalledPath().c_str()));
+}
+
+}  // namespace
+}  // namespace drellow
