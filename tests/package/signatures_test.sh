@@ -34,6 +34,7 @@ for scr in "$folder"/*.scr; do
   flip "$scr" 8192
   verifies "$work/flipped" && fail "$scr verifies with a flipped byte"
   if [ -n "$unsigned" ]; then
+    rm -f "$work/removed"
     osslsigncode remove-signature -in "$scr" -out "$work/removed" >/dev/null
     cmp -s "$work/removed" "$unsigned/$(basename "$scr")" ||
       fail "$scr without its signature is not the unsigned $unsigned/$(basename "$scr")"
