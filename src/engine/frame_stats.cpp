@@ -18,7 +18,7 @@ std::uint32_t Nanoseconds(std::chrono::nanoseconds duration) {
 }
 
 // Fixed-point text from integers: a floating-point printf would bring MinGW's own printf and
-// its float conversion (some 25 KB) into the .scr.
+// its float conversion (some 17 KB) into the .scr.
 void AppendFixed(std::string& text, double value, int decimals) {
   long long scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
