@@ -7,9 +7,13 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation wixl msitools
-  xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils)
-# What scripts/package needs: the Windows compilers and the MSI tools, no Wine.
-DRELLOW_PACKAGE_TOOLS=(cmake g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wixl msitools)
+  xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
+  osslsigncode openssl)
+# What scripts/package needs: the Windows compilers, the MSI tools, the signing tools and Python
+# (the packages' summary information, the size budget, the winget manifests and their check), no
+# Wine.
+DRELLOW_PACKAGE_TOOLS=(cmake git g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wixl msitools
+  python3 python3-yaml osslsigncode openssl)
 DRELLOW_XVFB_PID=
 DRELLOW_XORG_PID=
 DRELLOW_STARTED_WINESERVER=

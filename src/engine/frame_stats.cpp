@@ -17,6 +17,20 @@ std::uint32_t Nanoseconds(std::chrono::nanoseconds duration) {
       std::min<std::int64_t>(count, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// Fixed-point text from integers: a floating-point printf would bring MinGW's own printf and
+// its float conversion (some 17 KB) into the .scr.
+void AppendFixed(std::string& text, double value, int decimals) {
+  long long scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const long long scaled = std::llround(std::abs(value) * static_cast<double>(scale));
+  if (value < 0 && scaled != 0) text += '-';
+  text += std::to_string(scaled / scale);
+  if (decimals == 0) return;
+  text += '.';
+  // The leading 1 keeps the fraction's leading zeros.
+  text += std::to_string(scale + scaled % scale).substr(1);
+}
+
 void Describe(const std::vector<std::uint32_t>& nanoseconds, double& median, double& p99,
               double& max) {
   std::vector<double> ms(nanoseconds.begin(), nanoseconds.end());
@@ -64,22 +78,30 @@ double NearestRank(std::vector<double>& values, double fraction) {
 }
 
 std::string FormatFrameStats(const FrameStats::Summary& s, double processCpuSeconds) {
-  char text[640];
-  std::snprintf(text, sizeof text,
-                "frames %lld\n"
-                "seconds %.3f\n"
-                "paused_seconds %.3f\n"
-                "fps %.1f\n"
-                "doframe_median_ms %.3f\n"
-                "doframe_p99_ms %.3f\n"
-                "doframe_max_ms %.3f\n"
-                "round_trip_median_ms %.3f\n"
-                "round_trip_p99_ms %.3f\n"
-                "round_trip_max_ms %.3f\n"
-                "process_cpu_seconds %.3f\n",
-                static_cast<long long>(s.frames), s.seconds, s.pausedSeconds, s.framesPerSecond, s.doFrameMedianMs,
-                s.doFrameP99Ms, s.doFrameMaxMs, s.roundTripMedianMs, s.roundTripP99Ms,
-                s.roundTripMaxMs, processCpuSeconds);
+  struct Figure {
+    const char* name;
+    double value;
+    int decimals;
+  };
+  const Figure figures[] = {
+      {"seconds", s.seconds, 3},
+      {"paused_seconds", s.pausedSeconds, 3},
+      {"fps", s.framesPerSecond, 1},
+      {"doframe_median_ms", s.doFrameMedianMs, 3},
+      {"doframe_p99_ms", s.doFrameP99Ms, 3},
+      {"doframe_max_ms", s.doFrameMaxMs, 3},
+      {"round_trip_median_ms", s.roundTripMedianMs, 3},
+      {"round_trip_p99_ms", s.roundTripP99Ms, 3},
+      {"round_trip_max_ms", s.roundTripMaxMs, 3},
+      {"process_cpu_seconds", processCpuSeconds, 3},
+  };
+  std::string text = "frames " + std::to_string(s.frames) + "\n";
+  for (const Figure& figure : figures) {
+    text += figure.name;
+    text += ' ';
+    AppendFixed(text, figure.value, figure.decimals);
+    text += '\n';
+  }
   return text;
 }
 

@@ -1,11 +1,13 @@
-// The 64-bit MSI package installed, upgraded and removed silently with msiexec, as an administrator
-// or a device manager does; observed through the system folder, the "Apps & features" entries,
-// the installed saver itself and the user's registry.
+// The signed 64-bit MSI package installed, upgraded and removed silently with msiexec, as an
+// administrator or a device manager does; observed through the system folder, the "Apps &
+// features" entries, the installed saver itself and the user's registry.
 #include <windows.h>
 // After windows.h.
 #include <gtest/gtest.h>
 #include <msi.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,9 +47,13 @@ std::string FullPath(const std::string& path) {
   return full;
 }
 
-// This build's package and one built from the same .scr with the next version.
+// This build's package, signed as a release is (the signing test made it), and one built from
+// the unsigned .scr with the next version.
 std::string Package() {
   return FullPath(SiblingProgram(DRELLOW_MSI));
+}
+std::string SignedSaver() {
+  return FullPath(SiblingProgram(DRELLOW_SIGNED_SCR));
 }
 std::string NextPackage() {
   return FullPath(SiblingProgram(DRELLOW_NEXT_MSI));
@@ -59,6 +65,11 @@ DWORD Msiexec(const std::string& action, const std::string& package) {
   if (!msiexec.Started()) return ~DWORD{0};
   if (!msiexec.WaitExit(180000)) return WAIT_TIMEOUT;
   return msiexec.ExitCode();
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::optional<std::string> ReadText(HKEY key, const char* name) {
@@ -204,6 +215,10 @@ class PackageE2E : public testing::Test {
 TEST_F(PackageE2E, InstallsRunsUpgradesAndUninstallsLeavingTheUsersSettings) {
   ASSERT_EQ(Msiexec("/i", Package()), 0u);
   ASSERT_TRUE(FileExists(InstalledSaver())) << InstalledSaver();
+  const std::string signedSaver = FileBytes(SignedSaver());
+  ASSERT_FALSE(signedSaver.empty()) << SignedSaver();
+  EXPECT_TRUE(FileBytes(InstalledSaver()) == signedSaver)
+      << "the installed .scr is not the signed one";
   auto entries = DrellowEntries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].version, DRELLOW_VERSION);
@@ -217,8 +232,8 @@ TEST_F(PackageE2E, InstallsRunsUpgradesAndUninstallsLeavingTheUsersSettings) {
   ExpectChoiceNamesNoMissingFile("after the install");
 
   {
-    // The installed saver runs full-screen and a key ends it. Its form ignores input during the
-    // first tick of its timer (2 s).
+    // The installed (signed) saver runs full-screen and a key ends it. Its form ignores input
+    // during the first tick of its timer (2 s).
     ChildProcess saver(InstalledSaver(), "/s");
     ASSERT_TRUE(saver.Started());
     const HWND window = WaitForWindowTitled("Full Screen - Screen Saver Window ", 20000);
