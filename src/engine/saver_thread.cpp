@@ -8,7 +8,7 @@ namespace drellow {
 TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
                            const EngineDisplay& display, RegistryKey& store,
                            EngineObserver* observer)
-    : TSaverBasics(platform, canvas, area), Display(display), observer_(observer) {
+    : TSaverBasics(platform, canvas, area), Display(UsableDisplay(display)), observer_(observer) {
   FrameDelay = 100;
   FirstUse = true;
   FlashClock = 0;
