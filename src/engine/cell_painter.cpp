@@ -59,7 +59,13 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
                   FontName);
   GlyphCache::Image image = glyphCache_.Find(glyph, ink);
   if (image.page == nullptr) {
-    image = glyphCache_.Add(glyph, ink, DrawGlyphImage(glyph, kind), Platform());
+    Bitmap& drawn = DrawGlyphImage(glyph, kind);
+    image = glyphCache_.Add(glyph, ink, drawn, Platform());
+    // No atlas page to be had: the image goes on screen as the plain painter puts it.
+    if (image.page == nullptr) {
+      Canvas->CopyRect(to, drawn, Rect{0, 0, CellSize, height});
+      return;
+    }
   }
   const Rect& from = image.rect;
   Canvas->CopyRect(to, *image.page, Rect{from.Left, from.Top, from.Right, from.Top + height});

@@ -48,12 +48,20 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
   ShockChance = 5 * Shocks * Shocks * Shocks;
 
   if (!GlyphBitmap) GlyphBitmap = platform.MakeBitmap(CellSize, CellSize);
+  if (!MirrorBitmap) MirrorBitmap = platform.MakeBitmap(CellSize, CellSize);
+  // Without the bitmaps its glyphs need the engine paints no cell: the screen stays black, and
+  // the rain goes on unseen, rather than showing holes or unflipped glyphs.
+  if (!GlyphBitmap || (Mirror && !MirrorBitmap)) {
+    GlyphBitmap.reset();
+    MirrorBitmap.reset();
+  }
   SetFontName(FontName);
   SetFontBold(FontBold);
-  GlyphBitmap->SetPixelsPerInch(Display.PixelsPerInch);
-  GlyphBitmap->SetFontSize(FontSize);
-  GlyphBitmap->SetBrushColor(0x000000);
-  if (!MirrorBitmap) MirrorBitmap = platform.MakeBitmap(CellSize, CellSize);
+  if (GlyphBitmap) {
+    GlyphBitmap->SetPixelsPerInch(Display.PixelsPerInch);
+    GlyphBitmap->SetFontSize(FontSize);
+    GlyphBitmap->SetBrushColor(0x000000);
+  }
 
   NeedsClear = true;
   ResetGrid();
