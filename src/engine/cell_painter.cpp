@@ -38,13 +38,14 @@ void TSaverThread::PaintCell(int column, int row, std::uint8_t glyph, std::uint8
 }
 
 void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind, int bottom) {
-  if (!GlyphBitmap) return;
+  // Nothing to draw with, or nothing to draw on: a headless run does without the pixels.
+  if (!GlyphBitmap || !Canvas) return;
   const int ink = InkOf(kind, FlashPhase);
   const Rect to{x, y, x + CellSize, std::min(y + CellSize, bottom)};
   const int height = to.Bottom - to.Top;
-  if (PlainDrawing || (ink < 0 && kind != pkBlank) || !Canvas) {
+  if (PlainDrawing || (ink < 0 && kind != pkBlank)) {
     Bitmap& image = DrawGlyphImage(glyph, kind);
-    if (Canvas && height > 0) Canvas->CopyRect(to, image, Rect{0, 0, CellSize, height});
+    if (height > 0) Canvas->CopyRect(to, image, Rect{0, 0, CellSize, height});
     return;
   }
   if (height <= 0) return;
