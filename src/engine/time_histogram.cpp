@@ -18,8 +18,7 @@ double TimeHistogram::NearestRank(double fraction) const {
   if (count_ == 0) return 0;
   const auto n = static_cast<double>(count_);
   // The small allowance keeps a product such as 0.99 * 100 that lands a hair above 99 at rank 99.
-  const auto rank = static_cast<std::int64_t>(
-      std::clamp(std::ceil(fraction * n - 1e-9), 1.0, n));
+  const auto rank = static_cast<std::int64_t>(std::clamp(std::ceil(fraction * n - 1e-9), 1.0, n));
   std::int64_t seen = 0;
   int bucket = 0;
   for (; bucket < Buckets - 1; ++bucket) {

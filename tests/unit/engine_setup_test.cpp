@@ -125,12 +125,10 @@ TEST(EngineSetup, ADensityOutsideTheUsableRangeIsTakenAs96) {
   const Case cases[] = {
       {100'000'000, true, 3, 96, 5},  // a preview at about 10^8 dpi
       {Max, false, 3, 96, 24},        // a full screen at INT_MAX dpi
-      {Max, true, 3, 96, 5},          {Max, false, 7, 96, 90},
-      {Min, false, 7, 96, 90},        {0, false, 3, 96, 24},
-      {-96, false, 3, 96, 24},        {47, false, 3, 96, 24},
-      {961, false, 7, 96, 90},        {48, false, 3, 48, 12},
-      {48, true, 3, 48, 3},           {960, false, 7, 960, 900},
-      {960, true, 3, 960, 50},        {480, false, 0, 480, 40},
+      {Max, true, 3, 96, 5},         {Max, false, 7, 96, 90}, {Min, false, 7, 96, 90},
+      {0, false, 3, 96, 24},         {-96, false, 3, 96, 24}, {47, false, 3, 96, 24},
+      {961, false, 7, 96, 90},       {48, false, 3, 48, 12},  {48, true, 3, 48, 3},
+      {960, false, 7, 960, 900},     {960, true, 3, 960, 50}, {480, false, 0, 480, 40},
   };
   for (const Case& c : cases) {
     EngineRig rig(1920, 1080, c.preview, c.ppi);

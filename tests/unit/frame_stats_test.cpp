@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace drellow {
@@ -83,8 +83,8 @@ TEST(FrameStats, MedianAndP99StayWithinTheHistogramsResolutionOfTheExactRanks) {
   const Case cases[] = {
       {"1 us to 10 s, spread evenly on a log scale",
        [](int i) { return static_cast<std::int64_t>(1e3 * std::pow(1e7, i / 99999.0)); }, 100000},
-      {"random on a log scale", [&](int) { return static_cast<std::int64_t>(1e3 * std::pow(1e7, draw())); },
-       50000},
+      {"random on a log scale",
+       [&](int) { return static_cast<std::int64_t>(1e3 * std::pow(1e7, draw())); }, 50000},
       {"steady 1.3 ms, one frame in fifty stalls for 40 ms",
        [](int i) { return i % 50 == 0 ? 40'000'000 : 1'300'000 + i % 7 * 1000; }, 50000},
       {"all alike", [](int) { return std::int64_t{613'777}; }, 1000},
