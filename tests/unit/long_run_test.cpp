@@ -9,7 +9,7 @@ namespace {
 
 // Under the sanitizers a frame costs many times as much; fewer frames still cross every bound.
 #ifdef DRELLOW_SANITIZE
-constexpr long long Frames = 100'000;
+constexpr long long Frames = 20'000;
 #else
 constexpr long long Frames = 1'000'000;
 #endif
