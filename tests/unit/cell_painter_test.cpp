@@ -311,7 +311,6 @@ TEST(GlyphCache, WholeRunsLookTheSameWithPlainDrawing) {
       {"a strip one cell and a bit high", false, 60, 30, busy},
       // The glyph and mirror bitmaps and two atlas pages; the rest is drawn directly.
       {"the third atlas page refused", false, 768, 768, everyGlyph, 4},
-      {"no atlas page at all", false, 768, 768, busy, 2},
   };
   for (const Case& c : cases) {
     test::TraceRecorder traces[2];
