@@ -1,9 +1,20 @@
 #include "engine/saver_thread.h"
 
+#include <limits>
+
 #include "config/settings_store.h"
 #include "engine/random.h"
 
 namespace drellow {
+
+namespace {
+// At a usable density the largest cell is 900 pixels: an atlas page of it (4 bytes a pixel) and
+// every pixel position on the grid stay well inside an int.
+constexpr long long LargestCell = ScaleForDensity(CellSizeTable.back(), HighestPixelsPerInch);
+static_assert(GlyphCache::PageColumns * LargestCell * GlyphCache::PageRows * LargestCell * 4 <
+              std::numeric_limits<int>::max());
+static_assert(TSaverThread::GridColumns * LargestCell < std::numeric_limits<int>::max());
+}  // namespace
 
 TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
                            const EngineDisplay& display, RegistryKey& store,
