@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--dpi") {
       const char* v = value();
-      if (!v || !ParseNumber(v, 24, 960, dpi)) return Usage("--dpi needs 24..960");
+      // Any density: the engine itself takes one outside the usable range as 96.
+      if (!v || !ParseNumber(v, 1, 2147483647, dpi)) return Usage("--dpi needs 1..2147483647");
     } else if (arg == "--preview") {
       preview = true;
     } else if (arg == "--seed") {

@@ -14,6 +14,7 @@
 
 #include "config/config_form.h"
 #include "config/dialog_store.h"
+#include "platform/pixel_density.h"
 #include "platform/system_library_path.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
@@ -202,7 +203,8 @@ void TfrmConfig::Run() {
   INITCOMMONCONTROLSEX common{sizeof common, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&common);
   // The dialog opens centred on the primary monitor, at that monitor's density.
-  dpi_ = MonitorPixelsPerInch(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  dpi_ = UsablePixelsPerInch(
+      MonitorPixelsPerInch(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
   MakeFont();
 
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -253,8 +255,8 @@ void TfrmConfig::MakeFont() {
 }
 
 void TfrmConfig::ChangeDensity(int dpi, const RECT& suggested) {
-  if (dpi <= 0 || !Handle()) return;
-  dpi_ = dpi;
+  if (!Handle()) return;
+  dpi_ = UsablePixelsPerInch(dpi);
   // The controls still use the old font until each has the new one.
   const FontHandle old = std::move(font_);
   MakeFont();

@@ -38,13 +38,14 @@ void TSaverThread::PaintCell(int column, int row, std::uint8_t glyph, std::uint8
 }
 
 void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind, int bottom) {
-  if (!GlyphBitmap) return;
+  // Nothing to draw with, or nothing to draw on: a headless run does without the pixels.
+  if (!GlyphBitmap || !Canvas) return;
   const int ink = InkOf(kind, FlashPhase);
   const Rect to{x, y, x + CellSize, std::min(y + CellSize, bottom)};
   const int height = to.Bottom - to.Top;
-  if (PlainDrawing || (ink < 0 && kind != pkBlank) || !Canvas) {
+  if (PlainDrawing || (ink < 0 && kind != pkBlank)) {
     Bitmap& image = DrawGlyphImage(glyph, kind);
-    if (Canvas && height > 0) Canvas->CopyRect(to, image, Rect{0, 0, CellSize, height});
+    if (height > 0) Canvas->CopyRect(to, image, Rect{0, 0, CellSize, height});
     return;
   }
   if (height <= 0) return;
@@ -59,7 +60,13 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
                   FontName);
   GlyphCache::Image image = glyphCache_.Find(glyph, ink);
   if (image.page == nullptr) {
-    image = glyphCache_.Add(glyph, ink, DrawGlyphImage(glyph, kind), Platform());
+    Bitmap& drawn = DrawGlyphImage(glyph, kind);
+    image = glyphCache_.Add(glyph, ink, drawn, Platform());
+    // No atlas page to be had: the image goes on screen as the plain painter puts it.
+    if (image.page == nullptr) {
+      Canvas->CopyRect(to, drawn, Rect{0, 0, CellSize, height});
+      return;
+    }
   }
   const Rect& from = image.rect;
   Canvas->CopyRect(to, *image.page, Rect{from.Left, from.Top, from.Right, from.Top + height});

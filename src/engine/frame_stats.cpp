@@ -4,17 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace drellow {
 
 namespace {
 
-// Four bytes a time: a frame that takes longer than four seconds is counted as four seconds.
-std::uint32_t Nanoseconds(std::chrono::nanoseconds duration) {
-  const auto count = std::max<std::int64_t>(duration.count(), 0);
-  return static_cast<std::uint32_t>(
-      std::min<std::int64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+std::int64_t Nanoseconds(FrameStats::Clock::duration duration) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
 }
 
 // Fixed-point text from integers: a floating-point printf would bring MinGW's own printf and
@@ -31,13 +27,10 @@ void AppendFixed(std::string& text, double value, int decimals) {
   text += std::to_string(scale + scaled % scale).substr(1);
 }
 
-void Describe(const std::vector<std::uint32_t>& nanoseconds, double& median, double& p99,
-              double& max) {
-  std::vector<double> ms(nanoseconds.begin(), nanoseconds.end());
-  for (double& v : ms) v /= 1e6;
-  median = NearestRank(ms, 0.5);
-  p99 = NearestRank(ms, 0.99);
-  max = ms.empty() ? 0 : ms.back();
+void Describe(const TimeHistogram& times, double& median, double& p99, double& max) {
+  median = times.NearestRank(0.5) / 1e6;
+  p99 = times.NearestRank(0.99) / 1e6;
+  max = static_cast<double>(times.Max()) / 1e6;
 }
 
 }  // namespace
@@ -45,10 +38,10 @@ void Describe(const std::vector<std::uint32_t>& nanoseconds, double& median, dou
 void FrameStats::AddFrame(Clock::time_point requested, Clock::duration doFrame,
                           Clock::time_point replied) {
   const std::lock_guard hold(lock_);
-  if (doFrameNs_.empty()) first_ = requested;
+  if (doFrame_.Count() == 0) first_ = requested;
   last_ = replied;
-  doFrameNs_.push_back(Nanoseconds(doFrame));
-  roundTripNs_.push_back(Nanoseconds(replied - requested));
+  doFrame_.Add(Nanoseconds(doFrame));
+  roundTrip_.Add(Nanoseconds(replied - requested));
 }
 
 void FrameStats::AddPause(Clock::duration paused) {
@@ -59,12 +52,12 @@ void FrameStats::AddPause(Clock::duration paused) {
 FrameStats::Summary FrameStats::Summarize() const {
   const std::lock_guard hold(lock_);
   Summary s;
-  s.frames = static_cast<std::int64_t>(doFrameNs_.size());
+  s.frames = doFrame_.Count();
   s.seconds = std::chrono::duration<double>(last_ - first_).count();
   s.pausedSeconds = std::chrono::duration<double>(paused_).count();
   s.framesPerSecond = s.seconds > 0 ? static_cast<double>(s.frames) / s.seconds : 0;
-  Describe(doFrameNs_, s.doFrameMedianMs, s.doFrameP99Ms, s.doFrameMaxMs);
-  Describe(roundTripNs_, s.roundTripMedianMs, s.roundTripP99Ms, s.roundTripMaxMs);
+  Describe(doFrame_, s.doFrameMedianMs, s.doFrameP99Ms, s.doFrameMaxMs);
+  Describe(roundTrip_, s.roundTripMedianMs, s.roundTripP99Ms, s.roundTripMaxMs);
   return s;
 }
 

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/time_histogram.h"
+
 namespace drellow {
 
-// Times of the frames a running engine drew, kept only when a statistics file was asked for.
-// The pacing thread adds frames while the owner may already be reading them, hence the lock.
+// Times of the frames a running engine drew, kept only when a statistics file was asked for. They
+// are counted into fixed histograms, so its memory does not grow however long the saver runs;
+// counts, sums and the largest times are exact. The pacing thread adds frames while the owner may
+// already be reading them, hence the lock.
 class FrameStats {
  public:
   using Clock = std::chrono::steady_clock;
@@ -33,15 +37,15 @@ class FrameStats {
 
  private:
   mutable std::mutex lock_;
-  std::vector<std::uint32_t> doFrameNs_;
-  std::vector<std::uint32_t> roundTripNs_;
+  TimeHistogram doFrame_;
+  TimeHistogram roundTrip_;
   Clock::time_point first_{};
   Clock::time_point last_{};
   Clock::duration paused_{};
 };
 
-// The value at nearest rank: the smallest one that at least `fraction` of the values do not
-// exceed. 0 for no values. Sorts `values`.
+// The value at nearest rank, exactly: the smallest one that at least `fraction` of the values do
+// not exceed. 0 for no values. Sorts `values`.
 double NearestRank(std::vector<double>& values, double fraction);
 
 // The statistics file's text: one "name value" line per figure, times in milliseconds.

@@ -11,10 +11,17 @@ GlyphCache::Image GlyphCache::Find(std::uint8_t glyph, int ink) const {
 GlyphCache::Image GlyphCache::Add(std::uint8_t glyph, int ink, Bitmap& drawn,
                                   EnginePlatform& platform) {
   const int cell = layout_.cellSize;
-  const int slot = used_++;
-  if (slot % PageSlots == 0) {
-    pages_.push_back(platform.MakeBitmap(PageColumns * cell, PageRows * cell));
+  if (used_ % PageSlots == 0) {
+    // A system that just refused a page would most likely refuse the next one too.
+    if (pageRefused_) return {};
+    std::unique_ptr<Bitmap> page = platform.MakeBitmap(PageColumns * cell, PageRows * cell);
+    if (!page) {
+      pageRefused_ = true;
+      return {};
+    }
+    pages_.push_back(std::move(page));
   }
+  const int slot = used_++;
   slots_[static_cast<std::size_t>(glyph * Inks + ink)] = static_cast<std::int16_t>(slot);
   const Image image{pages_.back().get(), SlotRect(slot)};
   image.page->CopyRect(image.rect, drawn, Rect{0, 0, cell, cell});
@@ -27,6 +34,7 @@ void GlyphCache::Reset(const Layout& layout, const std::string& fontName) {
   slots_.fill(-1);
   used_ = 0;
   pages_.clear();
+  pageRefused_ = false;
 }
 
 Rect GlyphCache::SlotRect(int slot) const {

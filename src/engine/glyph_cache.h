@@ -13,7 +13,9 @@ namespace drellow {
 
 // The cell images the painter has drawn, each kept in a slot of a few atlas bitmaps so that the
 // next paint of the same glyph in the same ink is one copy. Slots are handed out as images are
-// first needed, PageSlots to an atlas page; there are at most Glyphs x Inks of them.
+// first needed, PageSlots to an atlas page; there are at most Glyphs x Inks of them. When the
+// system refuses a page, images without a slot are not kept (the painter draws them afresh each
+// time) and no page is asked for again until the cache is next reset.
 class GlyphCache {
  public:
   static constexpr int Glyphs = 256;
@@ -45,7 +47,8 @@ class GlyphCache {
     Reset(layout, fontName);
   }
   Image Find(std::uint8_t glyph, int ink) const;
-  // Copies a freshly drawn cell image into a new slot for (glyph, ink).
+  // Copies a freshly drawn cell image into a new slot for (glyph, ink). An image with no page
+  // (null) when there is no slot to be had.
   Image Add(std::uint8_t glyph, int ink, Bitmap& drawn, EnginePlatform& platform);
 
   int Pages() const { return static_cast<int>(pages_.size()); }
@@ -60,6 +63,7 @@ class GlyphCache {
   std::array<std::int16_t, Glyphs * Inks> slots_{};
   int used_ = 0;
   std::vector<std::unique_ptr<Bitmap>> pages_;
+  bool pageRefused_ = false;
 };
 
 }  // namespace drellow

@@ -85,9 +85,7 @@ void TSaverThread::ShiftColumnCells(int column) {
   ++shifted;
   if (observer_) observer_->OnScroll(column);
   auto& cells = Chars[static_cast<std::size_t>(column)];
-  for (int r = MaxRow - 1; r >= 0; --r) {
-    cells[static_cast<std::size_t>(r + 1)] = cells[static_cast<std::size_t>(r)];
-  }
+  std::copy_backward(cells.begin(), cells.begin() + MaxRow, cells.begin() + MaxRow + 1);
   if (ColumnLive[static_cast<std::size_t>(column)]) {
     const std::uint8_t glyph = PickGlyph();
     cells[0] = glyph;

@@ -1,14 +1,25 @@
 #include "engine/saver_thread.h"
 
+#include <limits>
+
 #include "config/settings_store.h"
 #include "engine/random.h"
 
 namespace drellow {
 
+namespace {
+// At a usable density the largest cell is 900 pixels: an atlas page of it (4 bytes a pixel) and
+// every pixel position on the grid stay well inside an int.
+constexpr long long LargestCell = ScaleForDensity(CellSizeTable.back(), HighestPixelsPerInch);
+static_assert(GlyphCache::PageColumns * LargestCell * GlyphCache::PageRows * LargestCell * 4 <
+              std::numeric_limits<int>::max());
+static_assert(TSaverThread::GridColumns * LargestCell < std::numeric_limits<int>::max());
+}  // namespace
+
 TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
                            const EngineDisplay& display, RegistryKey& store,
                            EngineObserver* observer)
-    : TSaverBasics(platform, canvas, area), Display(display), observer_(observer) {
+    : TSaverBasics(platform, canvas, area), Display(UsableDisplay(display)), observer_(observer) {
   FrameDelay = 100;
   FirstUse = true;
   FlashClock = 0;
@@ -48,12 +59,20 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
   ShockChance = 5 * Shocks * Shocks * Shocks;
 
   if (!GlyphBitmap) GlyphBitmap = platform.MakeBitmap(CellSize, CellSize);
+  if (!MirrorBitmap) MirrorBitmap = platform.MakeBitmap(CellSize, CellSize);
+  // Without the bitmaps its glyphs need the engine paints no cell: the screen stays black, and
+  // the rain goes on unseen, rather than showing holes or unflipped glyphs.
+  if (!GlyphBitmap || (Mirror && !MirrorBitmap)) {
+    GlyphBitmap.reset();
+    MirrorBitmap.reset();
+  }
   SetFontName(FontName);
   SetFontBold(FontBold);
-  GlyphBitmap->SetPixelsPerInch(Display.PixelsPerInch);
-  GlyphBitmap->SetFontSize(FontSize);
-  GlyphBitmap->SetBrushColor(0x000000);
-  if (!MirrorBitmap) MirrorBitmap = platform.MakeBitmap(CellSize, CellSize);
+  if (GlyphBitmap) {
+    GlyphBitmap->SetPixelsPerInch(Display.PixelsPerInch);
+    GlyphBitmap->SetFontSize(FontSize);
+    GlyphBitmap->SetBrushColor(0x000000);
+  }
 
   NeedsClear = true;
   ResetGrid();

@@ -71,7 +71,7 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   // Paints a cell from the glyph cache: one copy, or one fill for a blank.
   void PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind);
 
-  // The display the engine lays out for.
+  // The display the engine lays out for, its density made usable.
   const EngineDisplay Display;
 
   // For tests: every cell drawn afresh through the glyph bitmaps and every column scrolled on its

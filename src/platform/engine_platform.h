@@ -18,6 +18,8 @@ class EnginePlatform {
  public:
   virtual ~EnginePlatform() = default;
 
+  // A colour bitmap of the size; null when the system cannot make one (out of GDI objects or
+  // memory), never an object that only looks usable.
   virtual std::unique_ptr<Bitmap> MakeBitmap(int width, int height) = 0;
   // Applies the priority to the calling thread (the pacing thread calls it on itself).
   virtual void SetCurrentThreadPriority(ThreadPriority priority) = 0;

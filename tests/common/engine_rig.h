@@ -72,7 +72,8 @@ struct EngineRig {
   TSaverThread& Build(EngineObserver* observer = nullptr, int areaHeight = 0) {
     RandSeed = 0;
     const Rect area{0, 0, surface.Width(), areaHeight > 0 ? areaHeight : surface.Height()};
-    engine = std::make_unique<TSaverThread>(platform, &surface, area, display, key, observer);
+    engine = std::make_unique<TSaverThread>(enginePlatform ? *enginePlatform : platform, &surface,
+                                            area, display, key, observer);
     return *engine;
   }
 
@@ -81,6 +82,8 @@ struct EngineRig {
   MemoryRegistry registry;
   MemoryRegistryKey key{registry};
   ManualPlatform platform;
+  // Another platform for the engine, such as one whose bitmaps run out; else `platform`.
+  EnginePlatform* enginePlatform = nullptr;
   EngineDisplay display;
   RasterSurface surface;
   std::unique_ptr<TSaverThread> engine;

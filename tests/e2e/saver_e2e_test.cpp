@@ -260,11 +260,12 @@ int CellSideSeen(const Screenshot& shot) {
   return 0;
 }
 
-// At a display scaling (Wine's LogPixels) the default 24-pixel cells grow by density / 96.
+// At a display scaling (Wine's LogPixels) the default 24-pixel cells grow by density / 96. A
+// LogPixels no display has is taken as 96.
 TEST(SaverE2E, AtADisplayScalingTheCellsGrowWithIt) {
   const struct {
     int ppi, side;
-  } cases[] = {{96, 24}, {120, 30}, {144, 36}, {192, 48}};
+  } cases[] = {{96, 24}, {120, 30}, {144, 36}, {192, 48}, {100'000'000, 24}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ppi);
     std::optional<LogPixelsSetting> scaling;

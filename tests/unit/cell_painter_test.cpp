@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "common/bitmaps_run_out.h"
 #include "common/engine_rig.h"
 #include "common/kind_phases.h"
 #include "common/trace_recorder.h"
@@ -290,28 +291,33 @@ TEST(GlyphCache, WholeRunsLookTheSameWithPlainDrawing) {
     for (const char* name : {"Tracers", "Erasers"}) test::Store(r, name, 5);
     for (const char* name : {"Density", "Scrolling", "Shocks"}) test::Store(r, name, 9);
   };
+  const auto everyGlyph = [&](MemoryRegistry& r) {
+    busy(r);
+    test::Store(r, "CellSize", 0);
+    for (int i = 1; i <= 6; ++i) test::Store(r, "TextA" + std::to_string(i), 1);
+  };
   struct Case {
     const char* name;
     bool preview;
     int screenHeight, areaHeight;
     std::function<void(MemoryRegistry&)> settings;
+    int bitmaps = -1;  // made before the system refuses one; -1: no limit
   };
   const Case cases[] = {
       {"defaults", false, 768, 768, [](MemoryRegistry& r) { test::StoreDefaults(r); }},
-      {"busy, small mirrored cells, all glyph classes", false, 768, 768,
-       [&](MemoryRegistry& r) {
-         busy(r);
-         test::Store(r, "CellSize", 0);
-         for (int i = 1; i <= 6; ++i) test::Store(r, "TextA" + std::to_string(i), 1);
-       }},
+      {"busy, small mirrored cells, all glyph classes", false, 768, 768, everyGlyph},
       {"preview", true, 768, 768, busy},
       // Scrolled rows end at the area's foot, above the surface's.
       {"a strip one cell and a bit high", false, 60, 30, busy},
+      // The glyph and mirror bitmaps and two atlas pages; the rest is drawn directly.
+      {"the third atlas page refused", false, 768, 768, everyGlyph, 4},
   };
   for (const Case& c : cases) {
     test::TraceRecorder traces[2];
     EngineRig rigs[2] = {EngineRig(1024, c.screenHeight, c.preview),
                          EngineRig(1024, c.screenHeight, c.preview)};
+    test::BitmapsRunOut runOut(rigs[0].platform, c.bitmaps);
+    if (c.bitmaps >= 0) rigs[0].enginePlatform = &runOut;
     for (int i = 0; i < 2; ++i) {
       c.settings(rigs[i].registry);
       TSaverThread& e = rigs[i].Build(&traces[i], c.areaHeight);
@@ -321,6 +327,91 @@ TEST(GlyphCache, WholeRunsLookTheSameWithPlainDrawing) {
     EXPECT_EQ(traces[0].lines, traces[1].lines) << c.name;
     EXPECT_GT(traces[0].lines.size(), 3000u) << c.name;
     ExpectSamePixels(rigs[0].surface, rigs[1].surface, c.name);
+    if (c.bitmaps >= 0) {
+      // The refused page is not asked for again.
+      ASSERT_FALSE(runOut.Asked.empty()) << c.name;
+      EXPECT_FALSE(runOut.Asked.back().made) << c.name;
+      EXPECT_EQ(runOut.Asked.size(), static_cast<std::size_t>(c.bitmaps + 1)) << c.name;
+    }
+  }
+}
+
+// When the system refuses an atlas page, every glyph without a slot is drawn as the plain painter
+// draws it; the cache asks for a page again only once it has been reset.
+TEST(GlyphCache, ARefusedAtlasPageIsAskedForAgainOnlyAfterTheCacheIsReset) {
+  for (const int pagesMade : {0, 1, 3}) {
+    EngineRig rig;
+    test::StoreDefaults(rig.registry);
+    test::BitmapsRunOut runOut(rig.platform, 2 + pagesMade);
+    rig.enginePlatform = &runOut;
+    TSaverThread& e = rig.Build();
+    const std::string where = std::to_string(pagesMade) + " pages made";
+    const auto expectLikePlain = [&](const std::string& when) {
+      for (const KindPhase& k : KindPhases) {
+        RasterSurface cached(384, 384, 0x123456), plain(384, 384, 0x123456);
+        PaintAllGlyphs(e, cached, k, false);
+        PaintAllGlyphs(e, cached, k, false);
+        PaintAllGlyphs(e, plain, k, true);
+        ExpectSamePixels(cached, plain, where + ", " + when + ", kind " + std::to_string(k.kind));
+      }
+    };
+    expectLikePlain("refused");
+    ASSERT_EQ(runOut.Asked.size(), static_cast<std::size_t>(2 + pagesMade + 1)) << where;
+    EXPECT_FALSE(runOut.Asked.back().made);
+    EXPECT_EQ(runOut.Asked.back().width, 16 * 24);
+
+    // Room again, but the cache keeps to what it has until it is reset.
+    runOut.Allow(100);
+    expectLikePlain("room again");
+    EXPECT_EQ(runOut.Asked.size(), static_cast<std::size_t>(2 + pagesMade + 1)) << where;
+
+    // A new font empties the cache; its images get pages again, all 16 of them.
+    e.SetFontBold(false);
+    expectLikePlain("after a reset");
+    EXPECT_EQ(runOut.Asked.size(), static_cast<std::size_t>(2 + pagesMade + 1 + 16)) << where;
+    EXPECT_TRUE(runOut.Asked.back().made);
+  }
+}
+
+// Without the bitmaps its glyphs need, the engine paints no cell: the screen stays black while the
+// rain goes on unseen. A mirror bitmap that unmirrored glyphs do not need is not missed.
+TEST(GlyphCache, WithoutItsGlyphBitmapsTheEngineKeepsTheScreenBlack) {
+  struct Case {
+    const char* name;
+    int bitmaps;
+    bool mirror;
+    bool black;
+  };
+  const Case cases[] = {
+      {"no glyph bitmap, mirrored", 0, true, true},
+      {"no glyph bitmap", 0, false, true},
+      {"no mirror bitmap, mirrored", 1, true, true},
+      {"no mirror bitmap, not mirrored", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    test::TraceRecorder trace;
+    EngineRig rig, plain;
+    for (EngineRig* r : {&rig, &plain}) {
+      test::StoreDefaults(r->registry);
+      for (const char* name : {"Tracers", "Erasers"}) test::Store(r->registry, name, 5);
+      for (const char* name : {"Density", "Scrolling", "Shocks"}) test::Store(r->registry, name, 9);
+      test::Store(r->registry, "FontMirror", c.mirror ? 1 : 0);
+    }
+    test::BitmapsRunOut runOut(rig.platform, c.bitmaps);
+    rig.enginePlatform = &runOut;
+    // One after the other: the engines share the process's generator.
+    TSaverThread& e = rig.Build(&trace);
+    for (int frame = 0; frame < 100; ++frame) e.DoFrame();
+    TSaverThread& reference = plain.Build();
+    reference.PlainDrawing = true;
+    for (int frame = 0; frame < 100; ++frame) reference.DoFrame();
+    EXPECT_GT(trace.PaintsOfKind(pkHead), 50) << c.name << ": the rain goes on";
+    if (c.black) {
+      RasterSurface black(1024, 768, Black);
+      ExpectSamePixels(rig.surface, black, c.name);
+    } else {
+      ExpectSamePixels(rig.surface, plain.surface, c.name);
+    }
   }
 }
 

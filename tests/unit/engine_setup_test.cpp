@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "common/engine_fixture_cases.h"
 #include "common/engine_rig.h"
+#include "platform/null_surface.h"
 
 namespace drellow {
 namespace {
@@ -104,6 +108,57 @@ TEST(EngineSetup, CellsAndGlyphOffsetScaleWithTheDisplayDensity) {
     EXPECT_EQ(e.MirrorBitmap->Height(), c.cellSize) << where;
     EXPECT_EQ(rig.Glyph().PixelsPerInch(), c.ppi) << where;
     EXPECT_EQ(rig.Glyph().FontSize(), c.fontSize) << where;
+  }
+}
+
+// A density no display has is taken as 96; within the usable range cells scale as ever. The
+// absurd ones were found by fuzzing: their cells, atlas pages and scrolls overflowed.
+TEST(EngineSetup, ADensityOutsideTheUsableRangeIsTakenAs96) {
+  constexpr int Max = std::numeric_limits<int>::max();
+  constexpr int Min = std::numeric_limits<int>::min();
+  struct Case {
+    int ppi;
+    bool preview;
+    int cellIndex;
+    int usedPpi, cellSize;
+  };
+  const Case cases[] = {
+      {100'000'000, true, 3, 96, 5},  // a preview at about 10^8 dpi
+      {Max, false, 3, 96, 24},        // a full screen at INT_MAX dpi
+      {Max, true, 3, 96, 5},         {Max, false, 7, 96, 90}, {Min, false, 7, 96, 90},
+      {0, false, 3, 96, 24},         {-96, false, 3, 96, 24}, {47, false, 3, 96, 24},
+      {961, false, 7, 96, 90},       {48, false, 3, 48, 12},  {48, true, 3, 48, 3},
+      {960, false, 7, 960, 900},     {960, true, 3, 960, 50}, {480, false, 0, 480, 40},
+  };
+  for (const Case& c : cases) {
+    EngineRig rig(1920, 1080, c.preview, c.ppi);
+    test::StoreDefaults(rig.registry);
+    test::Store(rig.registry, "CellSize", c.cellIndex);
+    for (const char* name : {"Tracers", "Erasers"}) test::Store(rig.registry, name, 5);
+    for (const char* name : {"Density", "Scrolling", "Shocks"}) test::Store(rig.registry, name, 9);
+    // Bitmaps that only take their sizes and density: atlas pages go up to 14400 x 3600 pixels.
+    struct SizeOnly : NullBitmap {
+      using NullBitmap::NullBitmap;
+      void SetPixelsPerInch(int pixelsPerInch) override { ppi = pixelsPerInch; }
+      int ppi = 0;
+    };
+    int widest = 0, tallest = 0;
+    rig.platform.BitmapFactory = [&](int w, int h) {
+      widest = std::max(widest, w);
+      tallest = std::max(tallest, h);
+      return std::make_unique<SizeOnly>(w, h);
+    };
+    TSaverThread& e = rig.Build();
+    NullBitmap screen(1920, 1080);
+    e.Canvas = &screen;
+    for (int frame = 0; frame < 200; ++frame) e.DoFrame();
+    const std::string where = std::to_string(c.ppi) + " ppi" + (c.preview ? ", preview" : "") +
+                              ", index " + std::to_string(c.cellIndex);
+    EXPECT_EQ(e.Display.PixelsPerInch, c.usedPpi) << where;
+    EXPECT_EQ(static_cast<SizeOnly&>(*e.GlyphBitmap).ppi, c.usedPpi) << where;
+    EXPECT_EQ(e.CellSize, c.cellSize) << where;
+    EXPECT_EQ(widest, GlyphCache::PageColumns * c.cellSize) << where;
+    EXPECT_EQ(tallest, GlyphCache::PageRows * c.cellSize) << where;
   }
 }
 

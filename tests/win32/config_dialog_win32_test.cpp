@@ -91,10 +91,14 @@ TEST(ConfigDialogDensity, ANewDensityScalesEveryControlAndItsFontAndTakesTheSugg
     }
     const Layout at96 = Measure(dialog);
     ASSERT_GT(at96.places.size(), 40u);
-    for (const int dpi : {120, 144, 192, 96}) {
-      SCOPED_TRACE(dpi);
+    // A density no display has is taken as 96, as the saver and the preview take it.
+    const struct {
+      int sent, dpi;
+    } densities[] = {{120, 120}, {144, 144}, {192, 192}, {5000, 96}, {30, 96}, {96, 96}};
+    for (const auto& [sent, dpi] : densities) {
+      SCOPED_TRACE(sent);
       const RECT suggested = Suggested(dialog, dpi);
-      SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+      SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(sent, sent),
                    reinterpret_cast<LPARAM>(&suggested));
       const Layout now = Measure(dialog);
       EXPECT_TRUE(EqualRect(&now.window, &suggested)) << "in the suggested rectangle";

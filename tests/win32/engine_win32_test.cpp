@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/bitmaps_run_out.h"
 #include "common/engine_fixture_cases.h"
 #include "common/engine_rig.h"
 #include "common/kind_phases.h"
@@ -395,6 +396,68 @@ TEST(GlyphCacheOnGdi, ImagesAreRedrawnWhenTheFontOrTheMirrorChanges) {
     EXPECT_NE(FirstDifferentGlyph(before, plain, e.CellSize), -1) << c.change << " shows no change";
     EXPECT_EQ(FirstDifferentGlyph(cached, plain, e.CellSize), -1) << c.change;
   }
+}
+
+// What the system cannot make is reported as nothing, not as a bitmap that draws nowhere.
+TEST(GdiBitmaps, ABitmapTheSystemRefusesIsReportedAsNone) {
+  EXPECT_TRUE(GdiBitmap(8, 8).Valid());
+  EXPECT_NE(Win32EnginePlatform::Instance().MakeBitmap(8, 8), nullptr);
+  for (const auto& [w, h] : {std::pair{1 << 28, 1 << 28}, std::pair{0, 8}, std::pair{8, -1}}) {
+    EXPECT_FALSE(GdiBitmap(w, h).Valid()) << w << " x " << h;
+    EXPECT_EQ(Win32EnginePlatform::Instance().MakeBitmap(w, h), nullptr) << w << " x " << h;
+  }
+}
+
+// The real platform with every bitmap refused after the engine's first few.
+struct RefusingRig {
+  RefusingRig(int bitmaps, bool mirror, int width = 384, int height = 384)
+      : runOut(Win32EnginePlatform::Instance(), bitmaps), surface(width, height) {
+    Settings({{"FontMirror", mirror ? 1 : 0}})(registry);
+    RandSeed = 0;
+    engine = std::make_unique<TSaverThread>(runOut, &surface, Rect{0, 0, width, height},
+                                            EngineDisplay{width, height, 96, false}, key);
+  }
+  MemoryRegistry registry;
+  MemoryRegistryKey key{registry};
+  test::BitmapsRunOut runOut;
+  GdiBitmap surface;
+  std::unique_ptr<TSaverThread> engine;
+};
+
+// The second atlas page is refused: the glyphs that would have gone into it are drawn straight
+// from the glyph bitmap, whole, exactly as the plain painter draws them.
+TEST(GlyphCacheOnGdi, ARefusedAtlasPageStillShowsWholeGlyphs) {
+  for (const bool mirror : {false, true}) {
+    RefusingRig rig(3, mirror);  // the glyph and mirror bitmaps and one page
+    TSaverThread& e = *rig.engine;
+    const int side = 16 * e.CellSize;
+    for (const KindPhase& k : KindPhases) {
+      const std::string what = "mirror " + std::to_string(mirror) + ", kind " +
+                               std::to_string(k.kind) + ", flash " + std::to_string(k.flash);
+      const Capture cached = PaintAllGlyphs(e, k, false, 2);
+      const Capture plain = PaintAllGlyphs(e, k, true);
+      EXPECT_EQ(FirstDifferentGlyph(cached, plain, e.CellSize), -1) << what;
+      if (k.kind == pkBlank || k.kind == pkShockErase) continue;
+      EXPECT_GT(InkedPixels(cached, side), side * side / 50) << what;
+    }
+    ASSERT_EQ(rig.runOut.Asked.size(), 4u) << "the refused page is not asked for again";
+    EXPECT_FALSE(rig.runOut.Asked.back().made);
+  }
+}
+
+// Without its glyph bitmap the engine keeps its surface black, frame after frame.
+TEST(GlyphCacheOnGdi, WithoutItsGlyphBitmapTheEngineDrawsOnlyBlack) {
+  RefusingRig rig(0, true, 1024, 768);
+  rig.surface.SetBrushColor(0x123456);
+  rig.surface.FillRect(Rect{0, 0, 1024, 768});
+  ASSERT_EQ(rig.engine->GlyphBitmap, nullptr);
+  for (int frame = 0; frame < 100; ++frame) rig.engine->DoFrame();
+  const Capture shot(rig.surface.Handle(), 1024, 768);
+  int other = 0;
+  for (int y = 0; y < 768; ++y) {
+    for (int x = 0; x < 1024; ++x) other += shot.At(x, y) != 0;
+  }
+  EXPECT_EQ(other, 0);
 }
 
 TEST(GlyphCacheOnGdi, WholeRunsLookTheSameAsPlainDrawing) {

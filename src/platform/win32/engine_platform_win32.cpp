@@ -47,7 +47,9 @@ Win32EnginePlatform& Win32EnginePlatform::Instance() {
 }
 
 std::unique_ptr<Bitmap> Win32EnginePlatform::MakeBitmap(int width, int height) {
-  return std::make_unique<GdiBitmap>(width, height);
+  auto bitmap = std::make_unique<GdiBitmap>(width, height);
+  if (!bitmap->Valid()) return nullptr;
+  return bitmap;
 }
 
 void Win32EnginePlatform::SetCurrentThreadPriority(ThreadPriority priority) {

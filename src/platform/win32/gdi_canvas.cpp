@@ -33,7 +33,7 @@ GdiCanvas::GdiCanvas(HDC dc, int width, int height)
 GdiCanvas::~GdiCanvas() {
   if (brush_ != nullptr) DeleteObject(brush_);
   ReleaseFont();
-  if (ownsDc_) DeleteDC(dc_);
+  if (ownsDc_ && dc_ != nullptr) DeleteDC(dc_);
 }
 
 void GdiCanvas::ReleaseFont() {
@@ -120,12 +120,13 @@ void GdiCanvas::DrawBitmap(int x, int y, Bitmap& bitmap) {
 
 GdiBitmap::GdiBitmap(int width, int height)
     : GdiCanvas(MakeMemoryDc(), width, height, true),
-      bitmap_(MakeColourBitmap(width, height)),
-      previous_(SelectObject(Handle(), bitmap_)) {}
+      bitmap_(Handle() != nullptr && width > 0 && height > 0 ? MakeColourBitmap(width, height)
+                                                             : nullptr),
+      previous_(bitmap_ != nullptr ? SelectObject(Handle(), bitmap_) : nullptr) {}
 
 GdiBitmap::~GdiBitmap() {
-  SelectObject(Handle(), previous_);
-  DeleteObject(bitmap_);
+  if (previous_ != nullptr) SelectObject(Handle(), previous_);
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
 }
 
 }  // namespace drellow

@@ -60,11 +60,15 @@ class GdiCanvas : public Bitmap {
   HFONT font_ = nullptr;
 };
 
-// A colour bitmap of a fixed size in a memory device context, with its own canvas.
+// A colour bitmap of a fixed size in a memory device context, with its own canvas. The system may
+// refuse either (out of GDI objects or memory, a size too large): then it is not Valid and must
+// not be drawn on or from.
 class GdiBitmap : public GdiCanvas {
  public:
   GdiBitmap(int width, int height);
   ~GdiBitmap() override;
+
+  bool Valid() const { return previous_ != nullptr; }
 
  private:
   HBITMAP bitmap_;
