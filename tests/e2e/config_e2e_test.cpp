@@ -93,17 +93,33 @@ POINT ScreenPoint(HWND window, int x, int y) {
   return point;
 }
 
-void ClickAt(POINT at) {
+// Under Wine the cursor position follows the X pointer: a position left alone for 100 ms is read
+// back from X, and the X pointer is warped only after the move is queued. A button pressed before
+// the pointer has followed lands where the cursor used to be, so the move must settle first.
+bool MoveCursorTo(POINT at) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input[3] = {};
+  INPUT move = {};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = (at.x * 65536 + width / 2) / width;
+  move.mi.dy = (at.y * 65536 + height / 2) / height;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SendInput(1, &move, sizeof(INPUT));
+    PumpFor(150);
+    POINT now{};
+    if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) return true;
+  }
+  return false;
+}
+
+bool ClickAt(POINT at) {
+  if (!MoveCursorTo(at)) return false;
+  INPUT input[2] = {};
   for (INPUT& one : input) one.type = INPUT_MOUSE;
-  input[0].mi.dx = (at.x * 65536 + width / 2) / width;
-  input[0].mi.dy = (at.y * 65536 + height / 2) / height;
-  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(3, input, sizeof(INPUT));
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, input, sizeof(INPUT)) == 2;
 }
 
 // The screen as a 24-bit bottom-up BMP file, for a person to look at.
@@ -677,17 +693,17 @@ TEST_F(ConfigDialogTest, AClickOnTheCustomGroupEnablesItsControlsAndOneOnItsChec
 
   // An empty spot inside the group box, below its labels.
   const POINT inGroup = ScreenPoint(dialog["GroupBoxCustom"], Scale(140), Scale(110));
-  ClickAt(inGroup);
+  ASSERT_TRUE(ClickAt(inGroup)) << "the cursor never reached the group";
   EXPECT_TRUE(WaitFor([&] { return dialog.Checked("CheckBoxA7"); }, 3000));
   EXPECT_TRUE(dialog.CustomControlsEnabled());
-  ClickAt(inGroup);
+  ASSERT_TRUE(ClickAt(inGroup));
   PumpFor(300);
   EXPECT_TRUE(dialog.Checked("CheckBoxA7")) << "a click on the group never turns it off";
 
   // The part of the check box that lies over the group box's corner: the check box is on top.
   const POINT onCheckBox = ScreenPoint(dialog["GroupBox2"], Scale(40), Scale(181));
   EXPECT_EQ(WindowFromPoint(onCheckBox), dialog["CheckBoxA7"]);
-  ClickAt(onCheckBox);
+  ASSERT_TRUE(ClickAt(onCheckBox)) << "the cursor never reached the check box";
   EXPECT_TRUE(WaitFor([&] { return !dialog.Checked("CheckBoxA7"); }, 3000));
   EXPECT_FALSE(dialog.CustomControlsEnabled());
 
