@@ -17,6 +17,7 @@
 #include "password_double.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/monitors.h"
+#include "session_teardown.h"
 #include "win32_test_support.h"
 #include "windows/saver_session.h"
 
@@ -54,14 +55,7 @@ class FullScreenForm : public testing::Test {
   }
 
   void TearDown() override {
-    if (!saver_->Closed()) saver_->Close();
-    // Every engine must have ended before its canvas goes with the form.
-    for (const EngineRef& engine : engines_) {
-      for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
-      EXPECT_TRUE(engine.WaitFinished(0));
-    }
-    saver_.reset();
-    test::SetScreenSaverRunning(false);
+    test::EndSession(saver_, engines_);
     EXPECT_EQ(test::CursorCount(), baseline_) << "the test left the cursor hidden or shown";
   }
 

@@ -12,6 +12,7 @@
 #include "engine/saver_thread.h"
 #include "password_double.h"
 #include "platform/win32/engine_platform_win32.h"
+#include "session_teardown.h"
 #include "win32_test_support.h"
 #include "windows/saver_session.h"
 
@@ -58,13 +59,7 @@ class SaverSessionMixedDensity : public testing::Test {
   }
 
   void TearDown() override {
-    if (!saver_->Closed()) saver_->Close();
-    for (const EngineRef& engine : engines_) {
-      for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
-      EXPECT_TRUE(engine.WaitFinished(0));
-    }
-    saver_.reset();
-    test::SetScreenSaverRunning(false);
+    test::EndSession(saver_, engines_);
     EXPECT_EQ(test::CursorCount(), baseline_);
   }
 
