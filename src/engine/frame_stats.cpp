@@ -64,10 +64,8 @@ FrameStats::Summary FrameStats::Summarize() const {
 double NearestRank(std::vector<double>& values, double fraction) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  const auto n = static_cast<double>(values.size());
-  // The small allowance keeps a product such as 0.99 * 100 that lands a hair above 99 at rank 99.
-  const auto rank = static_cast<std::size_t>(std::max(1.0, std::ceil(fraction * n - 1e-9)));
-  return values[std::min(rank, values.size()) - 1];
+  const auto rank = NearestRankPosition(static_cast<std::int64_t>(values.size()), fraction);
+  return values[static_cast<std::size_t>(rank - 1)];
 }
 
 std::string FormatFrameStats(const FrameStats::Summary& s, double processCpuSeconds) {

@@ -14,11 +14,16 @@ void TimeHistogram::Add(std::int64_t nanoseconds) {
   ++count_;
 }
 
+std::int64_t NearestRankPosition(std::int64_t count, double fraction) {
+  if (count <= 0) return 0;
+  const auto n = static_cast<double>(count);
+  // The small allowance keeps a product such as 0.99 * 100 that lands a hair above 99 at rank 99.
+  return static_cast<std::int64_t>(std::clamp(std::ceil(fraction * n - 1e-9), 1.0, n));
+}
+
 double TimeHistogram::NearestRank(double fraction) const {
   if (count_ == 0) return 0;
-  const auto n = static_cast<double>(count_);
-  // The small allowance keeps a product such as 0.99 * 100 that lands a hair above 99 at rank 99.
-  const auto rank = static_cast<std::int64_t>(std::clamp(std::ceil(fraction * n - 1e-9), 1.0, n));
+  const std::int64_t rank = NearestRankPosition(count_, fraction);
   std::int64_t seen = 0;
   int bucket = 0;
   for (; bucket < Buckets - 1; ++bucket) {

@@ -5,6 +5,10 @@
 
 namespace drellow {
 
+// Where the nearest-rank value lies among `count` sorted values, from 1: the smallest value that at
+// least `fraction` of them do not exceed. 0 for no values.
+std::int64_t NearestRankPosition(std::int64_t count, double fraction);
+
 // Counts of durations in nanoseconds, in logarithmic buckets as HdrHistogram keeps them: exact
 // below 128 ns, then 128 buckets to every doubling. Its size is fixed, however many durations it
 // counts, so a saver that times its frames all night holds no more than after a second.
