@@ -59,6 +59,14 @@ inline void Store(MemoryRegistry& registry, const std::string& name, const std::
   registry.SetValue(std::string(StoreKeyPath), name, Text(text));
 }
 
+// The defaults with every tracer, eraser, drop, scroll and shock turned up: the most a frame paints
+// at the default cells.
+inline void StoreBusy(MemoryRegistry& registry) {
+  StoreDefaults(registry);
+  for (const char* name : {"Tracers", "Erasers"}) Store(registry, name, 5);
+  for (const char* name : {"Density", "Scrolling", "Shocks"}) Store(registry, name, 9);
+}
+
 struct EngineRig {
   explicit EngineRig(int screenWidth = 1024, int screenHeight = 768, bool preview = false,
                      int pixelsPerInch = 96)

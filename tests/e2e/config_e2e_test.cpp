@@ -29,16 +29,6 @@ namespace {
 const std::string kCaption(ConfigForm.caption);
 const std::string kStore(StoreKeyPath);
 
-// Waits while serving this thread's messages: the dialog's process sends messages to our windows
-// (EnableWindow) and waits for them to be handled.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
-  for (int waited = 0;; waited += 20) {
-    if (done()) return true;
-    if (waited >= milliseconds) return false;
-    PumpFor(20);
-  }
-}
-
 int Scale(int pixels) {
   static const int dpi = [] {
     const HDC screen = GetDC(nullptr);

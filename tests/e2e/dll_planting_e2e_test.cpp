@@ -29,15 +29,6 @@ const std::vector<std::string> kNames = {"wtsapi32", "uxtheme", "dwmapi", "shcor
 // Long enough for what a mode loads once its window is up (themes, the display watch, frames).
 constexpr int kSettle = 500;
 
-// Waits while serving this thread's messages: the saver's windows may send messages to ours.
-bool WaitFor(const std::function<bool()>& done, int milliseconds) {
-  for (int waited = 0;; waited += 20) {
-    if (done()) return true;
-    if (waited >= milliseconds) return false;
-    PumpFor(20);
-  }
-}
-
 bool OwnedBy(HWND window, const ChildProcess& process) {
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);

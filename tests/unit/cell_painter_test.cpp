@@ -286,13 +286,8 @@ TEST(GlyphCache, EachImageIsDrawnOnceAndAllFitInSixteenAtlasPages) {
 }
 
 TEST(GlyphCache, WholeRunsLookTheSameWithPlainDrawing) {
-  const auto busy = [](MemoryRegistry& r) {
-    test::StoreDefaults(r);
-    for (const char* name : {"Tracers", "Erasers"}) test::Store(r, name, 5);
-    for (const char* name : {"Density", "Scrolling", "Shocks"}) test::Store(r, name, 9);
-  };
-  const auto everyGlyph = [&](MemoryRegistry& r) {
-    busy(r);
+  const auto everyGlyph = [](MemoryRegistry& r) {
+    test::StoreBusy(r);
     test::Store(r, "CellSize", 0);
     for (int i = 1; i <= 6; ++i) test::Store(r, "TextA" + std::to_string(i), 1);
   };
@@ -306,9 +301,9 @@ TEST(GlyphCache, WholeRunsLookTheSameWithPlainDrawing) {
   const Case cases[] = {
       {"defaults", false, 768, 768, [](MemoryRegistry& r) { test::StoreDefaults(r); }},
       {"busy, small mirrored cells, all glyph classes", false, 768, 768, everyGlyph},
-      {"preview", true, 768, 768, busy},
+      {"preview", true, 768, 768, test::StoreBusy},
       // Scrolled rows end at the area's foot, above the surface's.
-      {"a strip one cell and a bit high", false, 60, 30, busy},
+      {"a strip one cell and a bit high", false, 60, 30, test::StoreBusy},
       // The glyph and mirror bitmaps and two atlas pages; the rest is drawn directly.
       {"the third atlas page refused", false, 768, 768, everyGlyph, 4},
   };
@@ -392,9 +387,7 @@ TEST(GlyphCache, WithoutItsGlyphBitmapsTheEngineKeepsTheScreenBlack) {
     test::TraceRecorder trace;
     EngineRig rig, plain;
     for (EngineRig* r : {&rig, &plain}) {
-      test::StoreDefaults(r->registry);
-      for (const char* name : {"Tracers", "Erasers"}) test::Store(r->registry, name, 5);
-      for (const char* name : {"Density", "Scrolling", "Shocks"}) test::Store(r->registry, name, 9);
+      test::StoreBusy(r->registry);
       test::Store(r->registry, "FontMirror", c.mirror ? 1 : 0);
     }
     test::BitmapsRunOut runOut(rig.platform, c.bitmaps);

@@ -132,10 +132,8 @@ TEST(EngineSetup, ADensityOutsideTheUsableRangeIsTakenAs96) {
   };
   for (const Case& c : cases) {
     EngineRig rig(1920, 1080, c.preview, c.ppi);
-    test::StoreDefaults(rig.registry);
+    test::StoreBusy(rig.registry);
     test::Store(rig.registry, "CellSize", c.cellIndex);
-    for (const char* name : {"Tracers", "Erasers"}) test::Store(rig.registry, name, 5);
-    for (const char* name : {"Density", "Scrolling", "Shocks"}) test::Store(rig.registry, name, 9);
     // Bitmaps that only take their sizes and density: atlas pages go up to 14400 x 3600 pixels.
     struct SizeOnly : NullBitmap {
       using NullBitmap::NullBitmap;

@@ -505,9 +505,7 @@ TEST_F(FullScreenForm, ACloseSentFromAnotherThreadEndsTheLoopAtOnce) {
   for (const UINT command : {0u, static_cast<UINT>(SC_CLOSE)}) {
     SCOPED_TRACE(command);
     if (saver_->Closed()) {
-      for (const EngineRef& engine : engines_) {
-        for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
-      }
+      for (const EngineRef& engine : engines_) test::WaitForEngine(engine);
       engines_.clear();
       saver_ = std::make_unique<SaverSession>(
           [this](DrawingSurface* canvas, const Rect& area, const EngineDisplay&) {
@@ -646,8 +644,7 @@ TEST_P(FullScreenRest, NoFramesWhileUnseenThenOnFromWhereItWasAndAKeyStillCloses
   test::PumpFor(100);
   SendMessageW(form.Primary().Handle(), WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_TRUE(form.Closed());
-  for (int i = 0; i < 100 && !engine.WaitFinished(0); ++i) test::PumpFor(20);
-  EXPECT_TRUE(engine.WaitFinished(0)) << "the resting engine did not end";
+  EXPECT_TRUE(test::WaitForEngine(engine)) << "the resting engine did not end";
   EXPECT_EQ(test::CursorCount(), baseline);
   test::SetScreenSaverRunning(false);
 }

@@ -68,6 +68,14 @@ void PumpFor(int milliseconds) {
   }
 }
 
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+  for (int waited = 0;; waited += 20) {
+    if (done()) return true;
+    if (waited >= milliseconds) return false;
+    PumpFor(20);
+  }
+}
+
 HWND FindWindowTitled(const std::string& title) { return FindWindowA(nullptr, title.c_str()); }
 
 HWND WaitForWindowTitled(const std::string& title, int milliseconds) {

@@ -3,6 +3,7 @@
 // Small helpers shared by the Windows tests: child processes, window lookups, pumping.
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,9 @@ void SaveBitmap32(const std::string& path, int width, int height, const std::uin
 
 // Pumps this thread's messages for the given time.
 void PumpFor(int milliseconds);
+// Pumps this thread's messages until `done` or the time is up: another process may send messages
+// to our windows and wait for them. Whether `done` came true.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000);
 // A top-level window with exactly this title, or null.
 HWND FindWindowTitled(const std::string& title);
 HWND WaitForWindowTitled(const std::string& title, int milliseconds);
