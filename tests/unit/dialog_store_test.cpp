@@ -361,6 +361,37 @@ TEST(DialogReader, AConfiguredStoreIsShownAsStoredAndWrittenBackUnchanged) {
   }
 }
 
+// The .reg file the README gives administrators: the dialog shows it as the README says, and OK
+// on that dialog writes every value back unchanged, so a user who opens it loses nothing.
+TEST(DialogReader, TheDeploymentExampleIsShownAsTheReadmeSaysAndWrittenBackUnchanged) {
+  const MemoryRegistry original = Fixture("deploy-example.reg");
+  MemoryRegistry registry = original;
+  MemoryRegistryKey key(registry);
+  FakeView view;
+  view.fonts = {"Arial", "Courier New", "Lucida Console", "Times New Roman"};
+  EXPECT_FALSE(ReadDialogSettings(key, view));
+  ExpectShown(view, {{{"Speed", 1},
+                      {"Tracers", 3},
+                      {"Erasers", 2},
+                      {"Density", 6},
+                      {"Scrolling", 2},
+                      {"Shocks", 1},
+                      {"CustomSubtle", 3},
+                      {"CustomOften", 6},
+                      {"CellSize", 4}},
+                     "36",
+                     "CONTOSO",
+                     "Lucida Console",
+                     {true, false, true, true, true, false, false, false, false, true, true},
+                     true});
+
+  ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
+  for (std::string_view name : StoreValueNames) {
+    EXPECT_EQ(registry.Find(kStore, std::string(name)), original.Find(kStore, std::string(name)))
+        << name;
+  }
+}
+
 TEST(DialogReader, OutOfRangeIntegersAreShownWithinTheirBarAndWrittenBackSo) {
   struct Case {
     std::string name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "common/engine_fixture_cases.h"
 #include "common/engine_rig.h"
@@ -41,6 +42,18 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EngineFromFixture,
                            }
                            return name;
                          });
+
+// The flags the fixture table does not show one by one, for the example the README gives.
+TEST(EngineSetup, TheDeploymentExampleSetsEveryFlagAsTheReadmeSays) {
+  EngineRig rig;
+  ASSERT_TRUE(rig.registry.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/deploy-example.reg"));
+  const TSaverThread& engine = rig.Build();
+  EXPECT_FALSE(engine.FirstUse);
+  EXPECT_TRUE(engine.FontFlash);
+  const std::vector<bool> classes = {engine.TextA1, engine.TextA2, engine.TextA3, engine.TextA4,
+                                     engine.TextA5, engine.TextA6, engine.TextA7};
+  EXPECT_EQ(classes, (std::vector<bool>{true, true, false, false, false, false, true}));
+}
 
 TEST(EngineSetup, GridSizeFollowsTheScreenWithCapsAndPreviewIsFixed) {
   struct Case {

@@ -1,0 +1,33 @@
+# Fails unless the README's fenced block after the line "<!-- example: FILE -->" holds exactly the
+# bytes of FILE, so the example an administrator copies is the file the tests load.
+#   cmake -DREADME=README.md -DFILE=tests/fixtures/x.reg -DNAME=tests/fixtures/x.reg -P readme_block.cmake
+file(READ "${README}" readme)
+file(READ "${FILE}" expected)
+set(marker "<!-- example: ${NAME} -->\n")
+string(FIND "${readme}" "${marker}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md has no line \"<!-- example: ${NAME} -->\"")
+endif()
+string(LENGTH "${marker}" length)
+math(EXPR at "${at} + ${length}")
+string(SUBSTRING "${readme}" ${at} -1 rest)
+# The block: an opening fence line right after the marker, then everything up to the closing fence.
+string(FIND "${rest}" "\n" open_end)
+string(SUBSTRING "${rest}" 0 ${open_end} open)
+if(NOT open MATCHES "^```")
+  message(FATAL_ERROR "no fenced block right after the example line for ${NAME}")
+endif()
+math(EXPR open_end "${open_end} + 1")
+string(SUBSTRING "${rest}" ${open_end} -1 rest)
+string(FIND "${rest}" "\n```" close)
+if(close EQUAL -1)
+  message(FATAL_ERROR "the block for ${NAME} is not closed")
+endif()
+math(EXPR close "${close} + 1")
+string(SUBSTRING "${rest}" 0 ${close} shown)
+if(NOT shown STREQUAL expected)
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/readme-block.txt" "${shown}")
+  message(FATAL_ERROR "README.md shows another ${NAME} than the file (the README's block is in "
+                      "${CMAKE_CURRENT_BINARY_DIR}/readme-block.txt)")
+endif()
+message(STATUS "README.md shows ${NAME} byte for byte")
