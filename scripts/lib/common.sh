@@ -1,5 +1,5 @@
-# Shared by scripts/run, scripts/test and scripts/package: packages, the virtual display and the
-# Wine prefix.
+# Shared by scripts/run, scripts/test, scripts/package, scripts/soak and scripts/record: packages,
+# the virtual display and the Wine prefix.
 # Sourced, not run. Everything started here is stopped by drellow_cleanup.
 
 DRELLOW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -14,6 +14,8 @@ DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-p
 # Wine.
 DRELLOW_PACKAGE_TOOLS=(cmake git g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wixl msitools
   python3 python3-yaml osslsigncode openssl)
+# What scripts/record adds: the screen grabber and the GIF squeezer.
+DRELLOW_RECORD_TOOLS=(ffmpeg gifsicle)
 DRELLOW_XVFB_PID=
 DRELLOW_XORG_PID=
 DRELLOW_STARTED_WINESERVER=
