@@ -8,7 +8,9 @@ namespace drellow {
 
 namespace {
 
-std::string Name(std::size_t index) { return std::string(StoreValueNames[index]); }
+std::string Name(std::size_t index) {
+  return std::string(StoreValueNames[index]);
+}
 
 // Reads the values after FirstUse; false at the first that cannot be read.
 bool ReadStoredValues(RegistryKey& store, EngineSettingsTarget& engine) {
@@ -50,8 +52,8 @@ bool ReadStoredValues(RegistryKey& store, EngineSettingsTarget& engine) {
   const auto mirror = flag();
   if (!mirror) return false;
   engine.SetMirror(*mirror);
-  for (bool* held : {&s.FontFlash, &s.TextA1, &s.TextA2, &s.TextA3, &s.TextA4, &s.TextA5,
-                     &s.TextA6, &s.TextA7, &s.Idle}) {
+  for (bool* held : {&s.FontFlash, &s.TextA1, &s.TextA2, &s.TextA3, &s.TextA4, &s.TextA5, &s.TextA6,
+                     &s.TextA7, &s.Idle}) {
     const auto value = flag();
     if (!value) return false;
     *held = *value;
@@ -68,6 +70,28 @@ void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine) {
   if (firstUse) s.FirstUse = *firstUse;
   if (firstUse && !*firstUse) ReadStoredValues(store, engine);
   store.Close();
+}
+
+int TakenCellSize(const EngineSettings& settings) {
+  if (settings.FirstUse || settings.CellSize <= 0) return defaults::CellSize;
+  return settings.CellSize;
+}
+
+int StoredCellSize(RegistryKey& store) {
+  // Only the values are wanted: the font and the mirror have nothing to reach.
+  class ValuesOnly : public EngineSettingsTarget {
+   public:
+    EngineSettings& Settings() override { return settings; }
+    void SetFrameDelay(int) override {}
+    void SetFontName(const std::string&) override {}
+    void SetFontBold(bool) override {}
+    void SetMirror(bool) override {}
+    EngineSettings settings;
+  } reader;
+  // As in an engine: a store that cannot say counts as a first use.
+  reader.settings.FirstUse = true;
+  ReadEngineSettings(store, reader);
+  return TakenCellSize(reader.settings);
 }
 
 }  // namespace drellow
