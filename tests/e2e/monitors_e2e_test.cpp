@@ -270,6 +270,13 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
   Saver saver(monitors_.size());
   ASSERT_TRUE(saver.Shown()) << "one saver window per monitor";
   saver.WaitUntil(1800);
+  // An 8K window takes Wine a while to show; the census waits until the rain has begun at the top
+  // of every monitor.
+  for (const Monitor& monitor : monitors_) {
+    const RECT top{monitor.Area.left, monitor.Area.top, monitor.Area.right, monitor.Area.top + 96};
+    while (Count(Shot::Take(top), top).green == 0 && saver.SinceCreation() < 15000) Sleep(100);
+  }
+  std::printf("rain on every monitor after %d ms\n", saver.SinceCreation());
   const Shot shot = Shot::Take();
   shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-" + std::to_string(monitors_.size()) +
                ".bmp");
