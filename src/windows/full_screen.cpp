@@ -59,7 +59,7 @@ int TfrmFullScreen::StoredCellSide(const EngineDisplay& display) {
 
 TfrmFullScreen::TfrmFullScreen(SaverSession& session, const Monitor& monitor,
                                const EngineStarter& startEngine, DcGetter getDc,
-                               const CellSideOf& cellSide)
+                               CellSideOf cellSide)
     : session_(session), startEngine_(startEngine), getDc_(getDc), cellSide_(cellSide) {
   RegisterFormClass();
   // The design-time bounds; FormCreate replaces them.
@@ -95,17 +95,17 @@ void TfrmFullScreen::FormCreate(const Monitor& monitor) {
 void TfrmFullScreen::FormShow() {
   if (Engine || Failed()) return;
   tiles_ = TileLayout(width_, height_, cellSide_(display_));
-  if (tiles_.size() == 1) {
-    // A monitor that fits the grid: one engine on the form's own canvas, as ever.
-    Engine.Add(startEngine_(canvas_.get(), Rect{0, 0, width_, height_}, display_));
-  } else {
-    // Each tile's engine sees a screen of the tile's size, on its part of the one canvas.
-    for (const Rect& tile : tiles_) {
-      const int width = tile.Right - tile.Left, height = tile.Bottom - tile.Top;
+  for (const Rect& tile : tiles_) {
+    // A monitor that fits the grid is one tile: one engine on the form's own canvas, as ever.
+    // Otherwise each tile's engine sees a screen of the tile's size, on its part of the canvas.
+    DrawingSurface* surface = canvas_.get();
+    if (tiles_.size() > 1) {
       tileSurfaces_.push_back(std::make_unique<TileSurface>(*canvas_, tile));
-      const EngineDisplay display{width, height, display_.PixelsPerInch, false};
-      Engine.Add(startEngine_(tileSurfaces_.back().get(), Rect{0, 0, width, height}, display));
+      surface = tileSurfaces_.back().get();
     }
+    const int width = tile.Right - tile.Left, height = tile.Bottom - tile.Top;
+    Engine.Add(startEngine_(surface, Rect{0, 0, width, height},
+                            EngineDisplay{width, height, display_.PixelsPerInch, false}));
   }
   if (session_.Unseen()) Engine.SetPaused(true);
 }

@@ -59,7 +59,7 @@ class TfrmFullScreen : public Window {
 
   // The side in pixels of the cells an engine will lay out on `display`; the real one is
   // StoredCellSide. Tests pass their own.
-  using CellSideOf = std::function<int(const EngineDisplay& display)>;
+  using CellSideOf = int (*)(const EngineDisplay& display);
   // From the settings store in the registry, read as the engine reads it.
   static int StoredCellSide(const EngineDisplay& display);
 
@@ -69,7 +69,7 @@ class TfrmFullScreen : public Window {
   // Creates the window (hidden) and runs FormCreate over `monitor`. When its window or device
   // context cannot be had, the form is Failed and starts nothing.
   TfrmFullScreen(SaverSession& session, const Monitor& monitor, const EngineStarter& startEngine,
-                 DcGetter getDc, const CellSideOf& cellSide = StoredCellSide);
+                 DcGetter getDc, CellSideOf cellSide = StoredCellSide);
   ~TfrmFullScreen() override;
 
   bool Failed() const { return dc_ == nullptr; }

@@ -81,7 +81,7 @@ std::vector<Monitor> SaverSession::ScreenMonitors() {
 SaverSession::SaverSession(TfrmFullScreen::EngineStarter startEngine,
                            TfrmFullScreen::DcGetter getDc, const MonitorList& monitors,
                            TfrmFullScreen::CellSideOf cellSide)
-    : startEngine_(std::move(startEngine)), cellSide_(std::move(cellSide)), monitors_(monitors) {
+    : startEngine_(std::move(startEngine)), cellSide_(cellSide), monitors_(monitors) {
   const std::vector<Monitor> layout = monitors_();
   const Monitor primary = layout.empty() ? Monitor{} : layout.front();
   forms_.push_back(
