@@ -8,9 +8,7 @@ namespace drellow {
 
 namespace {
 
-std::string Name(std::size_t index) {
-  return std::string(StoreValueNames[index]);
-}
+std::string Name(std::size_t index) { return std::string(StoreValueNames[index]); }
 
 // Reads the values after FirstUse; false at the first that cannot be read.
 bool ReadStoredValues(RegistryKey& store, EngineSettingsTarget& engine) {
@@ -52,8 +50,8 @@ bool ReadStoredValues(RegistryKey& store, EngineSettingsTarget& engine) {
   const auto mirror = flag();
   if (!mirror) return false;
   engine.SetMirror(*mirror);
-  for (bool* held : {&s.FontFlash, &s.TextA1, &s.TextA2, &s.TextA3, &s.TextA4, &s.TextA5, &s.TextA6,
-                     &s.TextA7, &s.Idle}) {
+  for (bool* held : {&s.FontFlash, &s.TextA1, &s.TextA2, &s.TextA3, &s.TextA4, &s.TextA5,
+                     &s.TextA6, &s.TextA7, &s.Idle}) {
     const auto value = flag();
     if (!value) return false;
     *held = *value;

@@ -17,9 +17,10 @@ using UnregisterSessionProc = BOOL(WINAPI*)(HWND);
 }  // namespace
 
 DisplayWatch::DisplayWatch(HWND window) : window_(window) {
-  power_ =
-      RegisterPowerSettingNotification(window, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
-  const auto registerSession = wtsapi_.Entry<RegisterSessionProc>("WTSRegisterSessionNotification");
+  power_ = RegisterPowerSettingNotification(window, &kConsoleDisplayState,
+                                            DEVICE_NOTIFY_WINDOW_HANDLE);
+  const auto registerSession =
+      wtsapi_.Entry<RegisterSessionProc>("WTSRegisterSessionNotification");
   sessionRegistered_ =
       registerSession != nullptr && registerSession(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
   if (!ProcessIdToSessionId(GetCurrentProcessId(), &session_)) session_ = 0;

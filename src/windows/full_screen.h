@@ -39,7 +39,8 @@ class TileEngines {
 };
 
 // The window of ModeSaver over one monitor: a borderless topmost popup without an owner. It lends
-// its canvas to one rain engine laid out for that monitor and hands every input to its session,
+// its canvas to one rain engine laid out for that monitor (on a monitor larger than the grid, to
+// one engine per tile, each on its part of the canvas) and hands every input to its session,
 // which decides for all monitors: the primary monitor's form is one of these like any other.
 class TfrmFullScreen : public Window {
  public:
