@@ -278,8 +278,10 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
   }
   std::printf("rain on every monitor after %d ms\n", saver.SinceCreation());
   const Shot shot = Shot::Take();
-  shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-" + std::to_string(monitors_.size()) +
-               ".bmp");
+  // Named by the desktop's size, so each layout of a run keeps its own.
+  shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-" + std::to_string(monitors_.size()) + "-" +
+               std::to_string(shot.area.right - shot.area.left) + "x" +
+               std::to_string(shot.area.bottom - shot.area.top) + ".bmp");
   for (const Monitor& monitor : monitors_) {
     const Census c = Count(shot, monitor.Area);
     SCOPED_TRACE(std::to_string(monitor.Width()) + "x" + std::to_string(monitor.Height()) + " at " +
