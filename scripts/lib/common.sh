@@ -70,7 +70,8 @@ drellow_start_xorg_dummy() {
   local n=${1:-95} dir="$DRELLOW_ROOT/build/xorg-dummy"
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
   mkdir -p "$dir"
-  # Room for a virtual screen of up to 6144 x 3072; the DPI stays fixed whatever the layout.
+  # Room for a virtual screen of up to 7680 x 4320 (an 8K monitor: 127 MiB at 32 bits a pixel);
+  # the DPI stays fixed whatever the layout.
   cat >"$dir/xorg.conf" <<'CONF'
 Section "ServerFlags"
   Option "DontVTSwitch" "true"
@@ -81,7 +82,7 @@ EndSection
 Section "Device"
   Identifier "dummy"
   Driver "dummy"
-  VideoRam 131072
+  VideoRam 163840
   Option "ConstantDPI" "true"
 EndSection
 Section "Monitor"
@@ -96,7 +97,7 @@ Section "Screen"
   DefaultDepth 24
   SubSection "Display"
     Depth 24
-    Virtual 6144 3072
+    Virtual 7680 4320
   EndSubSection
 EndSection
 CONF

@@ -70,4 +70,9 @@ void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine) {
   store.Close();
 }
 
+int TakenCellSize(const EngineSettings& settings) {
+  if (settings.FirstUse || settings.CellSize <= 0) return defaults::CellSize;
+  return settings.CellSize;
+}
+
 }  // namespace drellow

@@ -51,4 +51,12 @@ class EngineSettingsTarget {
 // is closed on every path.
 void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine);
 
+// The cell size, in pixels at 96 pixels per inch, that an engine takes from settings it has read
+// (FirstUse true when the store said so or could not say): the built-in one on a first use, or
+// when the reading stopped before the cell size.
+int TakenCellSize(const EngineSettings& settings);
+// Reads the store as an engine does and gives the cell size the engine would take: for whoever
+// lays out engines before one exists.
+int StoredCellSize(RegistryKey& store);
+
 }  // namespace drellow

@@ -30,4 +30,17 @@ constexpr int ScaleForDensity(int pixelsAt96, int pixelsPerInch) {
   return static_cast<int>(product >= 0 ? (product + 48) / 96 : -((-product + 48) / 96));
 }
 
+// A preview's cells, in pixels at 96 pixels per inch, whatever the settings say.
+inline constexpr int PreviewCellSize = 5;
+
+// The side in pixels of the cells an engine lays out on `display` when the settings give
+// `cellSize` (pixels at 96 pixels per inch). The engine takes its own cells from here, and so does
+// whoever must know them before an engine exists (the tiles of a large monitor).
+constexpr int CellSide(int cellSize, const EngineDisplay& display) {
+  const EngineDisplay usable = UsableDisplay(display);
+  const int side =
+      ScaleForDensity(usable.Preview ? PreviewCellSize : cellSize, usable.PixelsPerInch);
+  return side < 1 ? 1 : side;
+}
+
 }  // namespace drellow

@@ -33,7 +33,9 @@ void TSaverThread::DoFrame() {
     if (observer_) observer_->OnClear();
     Canvas->SetBrushStyle(BrushStyle::Solid);
     Canvas->SetBrushColor(0x000000);
-    Canvas->FillRect(Rect{0, 0, 2100, 2100});
+    // The whole display, however large; never less than the 2100 x 2100 pixels this has always
+    // cleared, so a smaller surface is cleared exactly as before.
+    Canvas->FillRect(Rect{0, 0, std::max(Display.Width, 2100), std::max(Display.Height, 2100)});
   }
   MutateCells(Random(MaxCol + 1));
   ScrollColumns(Random((Scrolling * Scrolling * MaxCol + 24) / 25));

@@ -26,26 +26,21 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
 
   ReadEngineSettings(store, *this);
   if (FirstUse) ApplyBuiltInDefaults();
-  // A store that stopped before its cell size leaves none; the grid needs one.
-  if (CellSize <= 0) CellSize = defaults::CellSize;
+  CellSize = TakenCellSize(*this);
 
   SetPriority(Idle ? ThreadPriority::Idle : ThreadPriority::Normal);
   CustomActive = CustomOften > 5 && TextA7;
   BuildCharset();
 
   const bool preview = Display.Preview;
-  if (preview) {
-    CellSize = 5;
-    FrameDelay = 20;
-  }
+  if (preview) FrameDelay = 20;
   // The glyph's points follow the setting; its box starts above the cell so that the font's
   // internal leading is cut off.
-  FontSize = CellSize - 1;
+  FontSize = (preview ? PreviewCellSize : CellSize) - 1;
   GlyphTop = -(FontSize / 4) - 1;
   // Sizes are chosen for 96 pixels per inch: a cell looks the same on every display.
-  CellSize = ScaleForDensity(CellSize, Display.PixelsPerInch);
+  CellSize = CellSide(CellSize, Display);
   GlyphTop = ScaleForDensity(GlyphTop, Display.PixelsPerInch);
-  if (CellSize < 1) CellSize = 1;
   MaxCol = Display.Width / CellSize;
   MaxRow = Display.Height / CellSize;
   if (preview) {

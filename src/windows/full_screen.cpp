@@ -1,6 +1,8 @@
 #include "windows/full_screen.h"
 
+#include "config/engine_reader.h"
 #include "engine/saver_thread.h"
+#include "engine/tiles.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/registry_key_win32.h"
 #include "windows/saver_session.h"
@@ -50,9 +52,15 @@ TfrmFullScreen::EngineStarter TfrmFullScreen::MeasuredRainEngine(
   };
 }
 
+int TfrmFullScreen::StoredCellSide(const EngineDisplay& display) {
+  Win32RegistryKey store;
+  return CellSide(StoredCellSize(store), display);
+}
+
 TfrmFullScreen::TfrmFullScreen(SaverSession& session, const Monitor& monitor,
-                               const EngineStarter& startEngine, DcGetter getDc)
-    : session_(session), startEngine_(startEngine), getDc_(getDc) {
+                               const EngineStarter& startEngine, DcGetter getDc,
+                               CellSideOf cellSide)
+    : session_(session), startEngine_(startEngine), getDc_(getDc), cellSide_(cellSide) {
   RegisterFormClass();
   // The design-time bounds; FormCreate replaces them.
   Create(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
@@ -63,8 +71,9 @@ TfrmFullScreen::TfrmFullScreen(SaverSession& session, const Monitor& monitor,
 }
 
 TfrmFullScreen::~TfrmFullScreen() {
-  // The saver's own forms are never destroyed; a test destroys one only after its engine ended.
+  // The saver's own forms are never destroyed; a test destroys one only after its engines ended.
   Engine.Terminate();
+  tileSurfaces_.clear();
   canvas_.reset();
 }
 
@@ -85,7 +94,19 @@ void TfrmFullScreen::FormCreate(const Monitor& monitor) {
 
 void TfrmFullScreen::FormShow() {
   if (Engine || Failed()) return;
-  Engine = startEngine_(canvas_.get(), Rect{0, 0, width_, height_}, display_);
+  tiles_ = TileLayout(width_, height_, cellSide_(display_));
+  for (const Rect& tile : tiles_) {
+    // A monitor that fits the grid is one tile: one engine on the form's own canvas, as ever.
+    // Otherwise each tile's engine sees a screen of the tile's size, on its part of the canvas.
+    DrawingSurface* surface = canvas_.get();
+    if (tiles_.size() > 1) {
+      tileSurfaces_.push_back(std::make_unique<TileSurface>(*canvas_, tile));
+      surface = tileSurfaces_.back().get();
+    }
+    const int width = tile.Right - tile.Left, height = tile.Bottom - tile.Top;
+    Engine.Add(startEngine_(surface, Rect{0, 0, width, height},
+                            EngineDisplay{width, height, display_.PixelsPerInch, false}));
+  }
   if (session_.Unseen()) Engine.SetPaused(true);
 }
 
@@ -107,7 +128,6 @@ void TfrmFullScreen::Timer1Timer() {
 
 void TfrmFullScreen::StopEngine() {
   Engine.Terminate();
-  Engine = EngineRef();
 }
 
 LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {

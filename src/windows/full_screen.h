@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/engine_display.h"
 #include "engine/saver_basics.h"
 #include "platform/drawing_surface.h"
+#include "platform/tile_surface.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/window.h"
@@ -16,8 +18,29 @@ namespace drellow {
 
 class SaverSession;
 
+// The running engines of one monitor's form: one for a monitor that fits the grid, one per tile
+// for a larger one. Asked and told as one.
+class TileEngines {
+ public:
+  explicit operator bool() const { return !engines_.empty(); }
+  void Add(EngineRef engine) { engines_.push_back(std::move(engine)); }
+  const std::vector<EngineRef>& All() const { return engines_; }
+  // Sets every engine's stop request and forgets them; does not wait.
+  void Terminate() {
+    for (const EngineRef& engine : engines_) engine.Terminate();
+    engines_.clear();
+  }
+  void SetPaused(bool paused) const {
+    for (const EngineRef& engine : engines_) engine.SetPaused(paused);
+  }
+
+ private:
+  std::vector<EngineRef> engines_;
+};
+
 // The window of ModeSaver over one monitor: a borderless topmost popup without an owner. It lends
-// its canvas to one rain engine laid out for that monitor and hands every input to its session,
+// its canvas to one rain engine laid out for that monitor (on a monitor larger than the grid, to
+// one engine per tile, each on its part of the canvas) and hands every input to its session,
 // which decides for all monitors: the primary monitor's form is one of these like any other.
 class TfrmFullScreen : public Window {
  public:
@@ -35,13 +58,19 @@ class TfrmFullScreen : public Window {
   // The same engine, timing its frames into `frames` when that is not null.
   static EngineStarter MeasuredRainEngine(std::shared_ptr<FrameStats> frames);
 
+  // The side in pixels of the cells an engine will lay out on `display`; the real one is
+  // StoredCellSide. Tests pass their own.
+  using CellSideOf = int (*)(const EngineDisplay& display);
+  // From the settings store in the registry, read as the engine reads it.
+  static int StoredCellSide(const EngineDisplay& display);
+
   // Hands out the window's device context; the real one is GetDC. Tests pass one that fails.
   using DcGetter = HDC(WINAPI*)(HWND);
 
   // Creates the window (hidden) and runs FormCreate over `monitor`. When its window or device
   // context cannot be had, the form is Failed and starts nothing.
   TfrmFullScreen(SaverSession& session, const Monitor& monitor, const EngineStarter& startEngine,
-                 DcGetter getDc);
+                 DcGetter getDc, CellSideOf cellSide = StoredCellSide);
   ~TfrmFullScreen() override;
 
   bool Failed() const { return dc_ == nullptr; }
@@ -58,11 +87,13 @@ class TfrmFullScreen : public Window {
   void FormMouseUp();
   void Timer1Timer();
 
-  // Tells the engine to stop and forgets it.
+  // Tells the engines to stop and forgets them.
   void StopEngine();
 
-  // The running engine; empty before the first show and once it has been told to stop.
-  EngineRef Engine;
+  // The running engines, one per tile; empty before the first show and once told to stop.
+  TileEngines Engine;
+  // The tiles of the monitor, in the form's coordinates: the whole monitor when it fits the grid.
+  const std::vector<Rect>& Tiles() const { return tiles_; }
 
  private:
   static void RegisterFormClass();
@@ -71,11 +102,15 @@ class TfrmFullScreen : public Window {
   SaverSession& session_;
   const EngineStarter& startEngine_;
   DcGetter getDc_;
+  CellSideOf cellSide_;
   RECT bounds_{};
   EngineDisplay display_;
   // The class has CS_OWNDC: this DC is the window's own for its whole life and is never released.
   HDC dc_ = nullptr;
   std::unique_ptr<GdiCanvas> canvas_;
+  std::vector<Rect> tiles_;
+  // Each tile's part of the canvas; none when one engine covers the whole monitor.
+  std::vector<std::unique_ptr<TileSurface>> tileSurfaces_;
   int width_ = 0;
   int height_ = 0;
 };

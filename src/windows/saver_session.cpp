@@ -79,18 +79,20 @@ std::vector<Monitor> SaverSession::ScreenMonitors() {
 }
 
 SaverSession::SaverSession(TfrmFullScreen::EngineStarter startEngine,
-                           TfrmFullScreen::DcGetter getDc, const MonitorList& monitors)
-    : startEngine_(std::move(startEngine)), monitors_(monitors) {
+                           TfrmFullScreen::DcGetter getDc, const MonitorList& monitors,
+                           TfrmFullScreen::CellSideOf cellSide)
+    : startEngine_(std::move(startEngine)), cellSide_(cellSide), monitors_(monitors) {
   const std::vector<Monitor> layout = monitors_();
   const Monitor primary = layout.empty() ? Monitor{} : layout.front();
-  forms_.push_back(std::make_unique<TfrmFullScreen>(*this, primary, startEngine_, getDc));
+  forms_.push_back(
+      std::make_unique<TfrmFullScreen>(*this, primary, startEngine_, getDc, cellSide_));
   if (Failed()) return;
   ShowCursor(FALSE);
   timer1_.emplace(Primary().Handle(), TfrmFullScreen::Timer1Id, TfrmFullScreen::Timer1Interval);
   watch_.emplace(Primary().Handle());
   layout_ = AreasOf(layout);
   for (std::size_t i = 1; i < layout.size(); ++i) {
-    auto form = std::make_unique<TfrmFullScreen>(*this, layout[i], startEngine_, getDc);
+    auto form = std::make_unique<TfrmFullScreen>(*this, layout[i], startEngine_, getDc, cellSide_);
     if (!form->Failed()) forms_.push_back(std::move(form));
   }
 }

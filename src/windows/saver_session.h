@@ -37,7 +37,8 @@ class SaverSession {
   // uncovered.
   explicit SaverSession(TfrmFullScreen::EngineStarter startEngine = TfrmFullScreen::StartRainEngine,
                         TfrmFullScreen::DcGetter getDc = GetDC,
-                        const MonitorList& monitors = ScreenMonitors);
+                        const MonitorList& monitors = ScreenMonitors,
+                        TfrmFullScreen::CellSideOf cellSide = TfrmFullScreen::StoredCellSide);
   ~SaverSession();
   SaverSession(const SaverSession&) = delete;
   SaverSession& operator=(const SaverSession&) = delete;
@@ -75,6 +76,7 @@ class SaverSession {
   void StopEngines();
 
   TfrmFullScreen::EngineStarter startEngine_;
+  TfrmFullScreen::CellSideOf cellSide_;
   MonitorList monitors_;
   // The monitors' rectangles when the forms were made, or when a change was last acted on.
   std::vector<RECT> layout_;

@@ -1,6 +1,8 @@
-// The real Drellow.scr started with /s on a desktop of several monitors (the Xorg dummy session of
-// scripts/test, whose root window is magenta: a colour the saver never draws). Driven by real input
-// on a monitor other than the primary one, observed through the whole virtual screen.
+// The real Drellow.scr started with /s on a desktop of one or several monitors, large ones among
+// them (the Xorg dummy session of scripts/test, whose root window is magenta: a colour the saver
+// never draws). Driven by real input on a monitor other than the primary one, observed through the
+// whole virtual screen. DRELLOW_MONITORS_CELL_SIZE, when set, is the stored CellSize index the
+// saver runs with (0: 8-pixel cells); without it the saver has no settings, so its defaults.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "common/engine_rig.h"
+#include "config/memory_registry.h"
+#include "config/settings_store.h"
+#include "engine/engine_display.h"
 #include "password_double.h"
 #include "platform/win32/monitors.h"
+#include "registry_import.h"
 #include "win32_test_support.h"
 
 namespace drellow::test {
@@ -108,17 +115,20 @@ class Saver {
   DWORD created_ = 0;
 };
 
-// The whole virtual screen, 0x00RRGGBB, top row first.
+// The whole virtual screen, or a part of it, 0x00RRGGBB, top row first.
 struct Shot {
   RECT area{};
   std::vector<std::uint32_t> pixels;
 
   static Shot Take() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return Take(RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     top + GetSystemMetrics(SM_CYVIRTUALSCREEN)});
+  }
+
+  static Shot Take(const RECT& area) {
     Shot shot;
-    shot.area.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    shot.area.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    shot.area.right = shot.area.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    shot.area.bottom = shot.area.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    shot.area = area;
     const int width = shot.area.right - shot.area.left, height = shot.area.bottom - shot.area.top;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -148,8 +158,15 @@ struct Shot {
     return pixels[static_cast<std::size_t>(y - area.top) * width + (x - area.left)];
   }
 
+  // Scaled down by a whole factor to at most 2048 pixels across: an 8K desktop would take 130 MB.
   void SaveBmp(const std::string& path) const {
-    SaveBitmap32(path, area.right - area.left, area.bottom - area.top, pixels.data());
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const int factor = (width + 2047) / 2048;
+    std::vector<std::uint32_t> small;
+    for (int y = 0; y < height; y += factor) {
+      for (int x = 0; x < width; x += factor) small.push_back(At(area.left + x, area.top + y));
+    }
+    SaveBitmap32(path, (width + factor - 1) / factor, (height + factor - 1) / factor, small.data());
   }
 };
 
@@ -183,19 +200,68 @@ Census Count(const Shot& shot, const RECT& monitor) {
   return census;
 }
 
+// The stored CellSize index the saver is to run with, -1 for none.
+int CellSizeIndex() {
+  char value[16] = {};
+  if (GetEnvironmentVariableA("DRELLOW_MONITORS_CELL_SIZE", value, sizeof value) == 0) return -1;
+  return std::atoi(value);
+}
+
+// The saver's settings for the test: the defaults with the cell size asked for, or none at all.
+class StoredCells {
+ public:
+  StoredCells() {
+    DeleteKeyTree(key_);
+    if (CellSizeIndex() < 0) return;
+    MemoryRegistry settings;
+    StoreDefaults(settings);
+    Store(settings, "CellSize", CellSizeIndex());
+    imported_ = ImportKey(settings, key_, key_);
+  }
+  ~StoredCells() { DeleteKeyTree(key_); }
+  bool Ready() const { return CellSizeIndex() < 0 || imported_; }
+  // The side of the saver's cells on `monitor`.
+  static int Side(const Monitor& monitor) {
+    const int index = CellSizeIndex() < 0 ? defaults::CellSizeIndex : CellSizeIndex();
+    return CellSide(CellSizePixels(index),
+                    EngineDisplay{monitor.Width(), monitor.Height(), monitor.PixelsPerInch, false});
+  }
+
+ private:
+  const std::string key_{StoreKeyPath};
+  bool imported_ = false;
+};
+
 class MonitorsE2E : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(cells_.Ready());
     monitors_ = DesktopMonitors();
     if (ExpectedMonitors() != 0) {
       ASSERT_EQ(static_cast<int>(monitors_.size()), ExpectedMonitors());
     }
-    if (monitors_.size() < 2) GTEST_SKIP() << "a desktop of one monitor";
+    if (monitors_.size() < 2 && !OneMonitorWillDo()) GTEST_SKIP() << "a desktop of one monitor";
   }
+  virtual bool OneMonitorWillDo() const { return false; }
+  StoredCells cells_;
   std::vector<Monitor> monitors_;
 };
 
-TEST_F(MonitorsE2E, WithinTwoSecondsEveryMonitorShowsRainAndNothingOfTheDesktop) {
+class MonitorsCovered : public MonitorsE2E {
+ protected:
+  bool OneMonitorWillDo() const override { return true; }
+};
+
+// Glyphs seen so far in a monitor's last cell column and last cell row.
+struct Edges {
+  RECT column{}, row{};
+  bool columnSeen = false, rowSeen = false;
+};
+
+// Within two seconds every monitor, however large, is black with rain and shows nothing of the
+// desktop; within a few more the rain has reached its last cell column and its last cell row, at
+// the cell size the saver runs with. A key then ends it all.
+TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOfTheDesktop) {
   const Shot before = Shot::Take();
   for (const Monitor& monitor : monitors_) {
     const Census census = Count(before, monitor.Area);
@@ -204,9 +270,18 @@ TEST_F(MonitorsE2E, WithinTwoSecondsEveryMonitorShowsRainAndNothingOfTheDesktop)
   Saver saver(monitors_.size());
   ASSERT_TRUE(saver.Shown()) << "one saver window per monitor";
   saver.WaitUntil(1800);
+  // An 8K window takes Wine a while to show; the census waits until the rain has begun at the top
+  // of every monitor.
+  for (const Monitor& monitor : monitors_) {
+    const RECT top{monitor.Area.left, monitor.Area.top, monitor.Area.right, monitor.Area.top + 96};
+    while (Count(Shot::Take(top), top).green == 0 && saver.SinceCreation() < 15000) Sleep(100);
+  }
+  std::printf("rain on every monitor after %d ms\n", saver.SinceCreation());
   const Shot shot = Shot::Take();
-  shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-" + std::to_string(monitors_.size()) +
-               ".bmp");
+  // Named by the desktop's size, so each layout of a run keeps its own.
+  shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-" + std::to_string(monitors_.size()) + "-" +
+               std::to_string(shot.area.right - shot.area.left) + "x" +
+               std::to_string(shot.area.bottom - shot.area.top) + ".bmp");
   for (const Monitor& monitor : monitors_) {
     const Census c = Count(shot, monitor.Area);
     SCOPED_TRACE(std::to_string(monitor.Width()) + "x" + std::to_string(monitor.Height()) + " at " +
@@ -226,7 +301,43 @@ TEST_F(MonitorsE2E, WithinTwoSecondsEveryMonitorShowsRainAndNothingOfTheDesktop)
     ASSERT_NE(window, nullptr) << "a saver window covers exactly the monitor";
     EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
   }
-  EXPECT_TRUE(saver.Running());
+  ASSERT_TRUE(saver.Running());
+
+  // Only a few drops a second start in any one column: look again until each edge has had some.
+  std::vector<Edges> edges;
+  for (const Monitor& monitor : monitors_) {
+    const RECT& m = monitor.Area;
+    const int side = StoredCells::Side(monitor);
+    edges.push_back({RECT{m.right - side, m.top, m.right, m.bottom},
+                     RECT{m.left, m.bottom - side, m.right, m.bottom}});
+  }
+  auto allSeen = [&edges] {
+    return std::all_of(edges.begin(), edges.end(),
+                       [](const Edges& e) { return e.columnSeen && e.rowSeen; });
+  };
+  while (!allSeen() && saver.SinceCreation() < 25000) {
+    for (Edges& e : edges) {
+      if (!e.columnSeen) e.columnSeen = Count(Shot::Take(e.column), e.column).green > 0;
+      if (!e.rowSeen) e.rowSeen = Count(Shot::Take(e.row), e.row).green > 0;
+    }
+    Sleep(300);
+  }
+  std::printf("edges looked at for %d ms\n", saver.SinceCreation());
+  for (std::size_t i = 0; i < monitors_.size(); ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i) + ", cells of " +
+                 std::to_string(StoredCells::Side(monitors_[i])));
+    EXPECT_TRUE(edges[i].columnSeen) << "glyphs in the last cell column";
+    EXPECT_TRUE(edges[i].rowSeen) << "glyphs in the last cell row";
+  }
+  const Shot after = Shot::Take();
+  for (const Monitor& monitor : monitors_) {
+    EXPECT_EQ(Count(after, monitor.Area).magenta, 0u) << "still no desktop pixel";
+  }
+
+  SendKey(VK_SPACE);
+  ASSERT_TRUE(saver.EndsWithin(3000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+  EXPECT_TRUE(SaverWindows().empty()) << "every monitor's window is gone";
 }
 
 // Each ends the saver with exit code 0 when it happens on another monitor than the primary one.

@@ -80,6 +80,28 @@ TEST(DoFrame, TheFirstFrameClears2100By2100PixelsWhateverTheSurface) {
   for (const Rect& fill : surface.fills) EXPECT_LT(fill.Right, 2100) << "cleared only once";
 }
 
+// Nothing guarantees what a window that is not erased holds when it is first shown: the first
+// frame blacks out every pixel of the screen, also beyond 2100 pixels across or down.
+TEST(DoFrame, TheFirstFrameBlacksOutTheWholeScreenHoweverLarge) {
+  const struct {
+    int width, height;
+  } screens[] = {{2400, 300}, {300, 2400}, {2200, 2150}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    RainRig rig(screen.width, screen.height);
+    // Whatever the window held before its first frame.
+    rig.surface.SetBrushColor(0xFFFFFF);
+    rig.surface.FillRect(Rect{0, 0, screen.width, screen.height});
+    rig.e().DoFrame();
+    ASSERT_TRUE(rig.trace.paints.empty()) << "a quiet frame paints no cell";
+    int lit = 0;
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x) lit += rig.surface.Pixel(x, y) != 0;
+    }
+    EXPECT_EQ(lit, 0);
+  }
+}
+
 TEST(ScrollColumn, MovesTheColumnDownOneCellAndRefillsOrEmptiesItsTop) {
   for (bool live : {true, false}) {
     RainRig rig;

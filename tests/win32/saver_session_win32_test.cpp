@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "common/engine_rig.h"
 #include "config/memory_registry.h"
+#include "config/settings_store.h"
 #include "engine/saver_thread.h"
+#include "engine/tiles.h"
 #include "password_double.h"
 #include "platform/win32/engine_platform_win32.h"
+#include "platform/win32/registry_key_win32.h"
+#include "registry_import.h"
 #include "session_teardown.h"
 #include "win32_test_support.h"
 #include "windows/saver_session.h"
@@ -205,6 +210,134 @@ TEST_F(SaverSessionMixedDensity, AChangeOfTheMonitorsHeardByEveryFormAsksOnce) {
   EXPECT_EQ(test::CursorCount(), baseline_);
   EXPECT_TRUE(DeleteFileA(test::PasswordLibraryDouble::InstalledPath().c_str()));
 }
+
+// Monitors larger than the grid, with the settings store in the real registry: each form lays
+// its monitor out in tiles with the cells its engines take from the same store, one real engine
+// per tile, each laid out for its tile's size on a surface of its own.
+struct LargeLayout {
+  const char* name;
+  int cellSizeIndex;  // -1: no store, the built-in 24-pixel cells
+  std::vector<Monitor> monitors;
+  std::vector<int> tiles;      // per monitor
+  std::vector<int> cellSides;  // per monitor
+};
+
+void PrintTo(const LargeLayout& c, std::ostream* os) {
+  *os << c.name;
+}
+
+struct LaidOut {
+  int cellSize, maxCol, maxRow;
+  EngineDisplay display;
+  const DrawingSurface* canvas;
+  Rect area;
+};
+
+class RecordedRain : public TSaverThread {
+ public:
+  RecordedRain(DrawingSurface* canvas, const Rect& area, const EngineDisplay& display,
+               RegistryKey& store, std::vector<LaidOut>& laid)
+      : TSaverThread(Win32EnginePlatform::Instance(), canvas, area, display, store) {
+    laid.push_back({CellSize, MaxCol, MaxRow, Display, canvas, area});
+    FrameDelay = 5;
+  }
+  void DoFrame() override {}
+};
+
+class SaverSessionLargeMonitors : public testing::TestWithParam<LargeLayout> {
+ protected:
+  void SetUp() override {
+    Win32EnginePlatform::Instance();
+    desktop_.Remove();
+    test::SetScreenSaverRunning(false);
+    test::DeleteKeyTree(storeKey_);
+    if (GetParam().cellSizeIndex >= 0) {
+      MemoryRegistry settings;
+      test::StoreDefaults(settings);
+      test::Store(settings, "CellSize", GetParam().cellSizeIndex);
+      ASSERT_TRUE(test::ImportKey(settings, storeKey_, storeKey_));
+    }
+    saver_ = std::make_unique<SaverSession>(
+        [this](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+          Win32RegistryKey store;
+          engines_.push_back(
+              TSaverBasics::Launch<RecordedRain>(canvas, area, display, store, laid_));
+          return engines_.back();
+        },
+        GetDC, [] { return GetParam().monitors; });
+  }
+  void TearDown() override {
+    test::EndSession(saver_, engines_);
+    test::DeleteKeyTree(storeKey_);
+  }
+
+  const std::string storeKey_{StoreKeyPath};
+  test::DesktopPasswordSetting desktop_;
+  std::unique_ptr<SaverSession> saver_;
+  std::vector<EngineRef> engines_;
+  std::vector<LaidOut> laid_;
+};
+
+TEST_P(SaverSessionLargeMonitors, CoverEachMonitorWithTilesOfEnginesThatAKeyEndsAtOnce) {
+  const LargeLayout& c = GetParam();
+  ASSERT_FALSE(saver_->Failed());
+  ASSERT_EQ(saver_->Forms().size(), c.monitors.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < c.monitors.size(); ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i));
+    TfrmFullScreen& form = *saver_->Forms()[i];
+    form.FormShow();
+    const int width = c.monitors[i].Width(), height = c.monitors[i].Height();
+    ASSERT_EQ(static_cast<int>(form.Tiles().size()), c.tiles[i]);
+    ASSERT_EQ(form.Engine.All().size(), form.Tiles().size()) << "one engine per tile";
+    ASSERT_EQ(laid_.size(), next + form.Tiles().size());
+    const std::vector<Rect> expected = TileLayout(width, height, c.cellSides[i]);
+    for (std::size_t t = 0; t < form.Tiles().size(); ++t, ++next) {
+      SCOPED_TRACE("tile " + std::to_string(t));
+      const Rect& tile = form.Tiles()[t];
+      const LaidOut& engine = laid_[next];
+      EXPECT_EQ(tile.Left, expected[t].Left);
+      EXPECT_EQ(tile.Top, expected[t].Top);
+      EXPECT_EQ(tile.Right, expected[t].Right);
+      EXPECT_EQ(tile.Bottom, expected[t].Bottom);
+      // The cells the form tiled with are the ones its engines took from the store.
+      EXPECT_EQ(engine.cellSize, c.cellSides[i]);
+      EXPECT_EQ(engine.display.Width, tile.Right - tile.Left);
+      EXPECT_EQ(engine.display.Height, tile.Bottom - tile.Top);
+      EXPECT_EQ(engine.display.PixelsPerInch, c.monitors[i].PixelsPerInch);
+      EXPECT_EQ(engine.area.Bottom, tile.Bottom - tile.Top);
+      EXPECT_GE((engine.maxCol + 1) * engine.cellSize, engine.display.Width);
+      EXPECT_GE((engine.maxRow + 1) * engine.cellSize, engine.display.Height);
+      if (form.Tiles().size() > 1 && t > 0) {
+        EXPECT_NE(engine.canvas, laid_[next - 1].canvas) << "each tile draws on its own part";
+      }
+    }
+  }
+  test::PumpFor(30);
+  test::SetScreenSaverRunning(true);
+  SendMessageW(saver_->Forms().back()->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(saver_->Closed());
+  for (const auto& form : saver_->Forms()) EXPECT_FALSE(form->Engine);
+  EXPECT_FALSE(test::ScreenSaverRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaverSessionLargeMonitors,
+    testing::Values(LargeLayout{"DefaultCells",
+                                -1,
+                                {{nullptr, RECT{0, 0, 5120, 1440}, true, 96},
+                                 {nullptr, RECT{5120, 0, 6200, 1920}, false, 96},
+                                 {nullptr, RECT{-7680, -4320, 0, 0}, false, 144}},
+                                {2, 1, 2},
+                                {24, 24, 36}},
+                    LargeLayout{"EightPixelCells",
+                                0,
+                                {{nullptr, RECT{0, 0, 3840, 2160}, true, 96},
+                                 {nullptr, RECT{3840, 0, 11520, 4320}, false, 96},
+                                 {nullptr, RECT{0, 2160, 1920, 3240}, false, 192}},
+                                {9, 30, 1},
+                                {8, 8, 16}}),
+    [](const testing::TestParamInfo<LargeLayout>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace drellow
