@@ -45,6 +45,9 @@ class MemoryRegistry {
   void DeleteValue(const std::string& key, const std::string& name);
   // The key's value names in the order they were first created ("" is the default value).
   std::vector<std::string> ValueNames(const std::string& key) const;
+  // The same keys, spelled the same, holding the same values in the same order; the failure knobs
+  // and observations below are not compared.
+  bool SameContents(const MemoryRegistry& other) const;
 
   // Failure knobs for tests: OpenExisting fails, OpenOrCreate fails, writes of a name fail.
   bool FailOpen = false;
