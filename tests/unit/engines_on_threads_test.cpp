@@ -15,7 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What one engine did; outlives the engine, which frees itself on its pacing thread.
+// What one engine did; outlives the engine, which frees itself on its pacing thread. The counters
+// here and the overlap count are relaxed: they must not order the engines' threads with each
+// other, or ThreadSanitizer would see no race where there is one.
 struct Seen {
   std::atomic<int> frames{0};
   std::atomic<int> elsewhere{0};  // frames that ran on another thread than the main one
@@ -34,11 +36,12 @@ class CountedEngine : public TSaverThread {
         mainThread_(mainThread) {}
 
   void DoFrame() override {
-    if (inFrame_.fetch_add(1) != 0) overlapped_ = true;
-    if (std::this_thread::get_id() != mainThread_) ++seen_.elsewhere;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    if (inFrame_.fetch_add(1, relaxed) != 0) overlapped_.store(true, relaxed);
+    if (std::this_thread::get_id() != mainThread_) seen_.elsewhere.fetch_add(1, relaxed);
     TSaverThread::DoFrame();
-    ++seen_.frames;
-    inFrame_.fetch_sub(1);
+    seen_.frames.fetch_add(1, relaxed);
+    inFrame_.fetch_sub(1, relaxed);
   }
 
  private:
@@ -99,7 +102,9 @@ TEST(EnginesOnThreads, FramesRunOneAtATimeOnTheMainThreadWhilePausedResumedAndSt
     engines.push_back(TSaverBasics::Launch<CountedEngine>(
         platform, surfaces.back().get(), m.display, key, seen[i], inFrame, overlapped, mainThread));
   }
-  const auto framesOf = [&](std::size_t i) { return seen[i].frames.load(); };
+  const auto framesOf = [&](std::size_t i) {
+    return seen[i].frames.load(std::memory_order_relaxed);
+  };
   const auto allPast = [&](const std::array<int, monitors.size()>& counts, int more) {
     for (std::size_t i = 0; i < counts.size(); ++i) {
       if (framesOf(i) < counts[i] + more) return false;
@@ -138,9 +143,10 @@ TEST(EnginesOnThreads, FramesRunOneAtATimeOnTheMainThreadWhilePausedResumedAndSt
     return true;
   });
   ASSERT_TRUE(ended) << "every engine ends";
-  EXPECT_FALSE(overlapped) << "two frames ran at once";
+  EXPECT_FALSE(overlapped.load(std::memory_order_relaxed)) << "two frames ran at once";
   for (std::size_t i = 0; i < seen.size(); ++i) {
-    EXPECT_EQ(seen[i].elsewhere, 0) << "engine " << i << " ran frames off the main thread";
+    EXPECT_EQ(seen[i].elsewhere.load(std::memory_order_relaxed), 0)
+        << "engine " << i << " ran frames off the main thread";
   }
 }
 
