@@ -9,6 +9,8 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET ${triple})
 set(CMAKE_CXX_COMPILER_TARGET ${triple})
 set(CMAKE_RC_COMPILER ${triple}-windres)
+# GNU dlltool: the delay-load import library of the common controls needs its --output-delaylib.
+set(CMAKE_DLLTOOL ${triple}-dlltool)
 set(CMAKE_SYSROOT /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -21,7 +23,9 @@ set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${drellow_mingw_gcc}/include/c++ 
 -isystem ${drellow_mingw_gcc}/include/c++/${triple} -isystem ${drellow_mingw_gcc}/include/c++/backward")
 # lld, since ld warns about type names that clang and GCC lay out differently; winpthread after
 # libstdc++, as GCC's -posix driver links it.
+# The compiler's flags reach the link too, where -nostdinc++ has nothing to do.
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${drellow_mingw_gcc}")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT
+      "-fuse-ld=lld -L${drellow_mingw_gcc} -Wno-unused-command-line-argument")
 endforeach()
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lstdc++ -lpthread")
