@@ -410,6 +410,7 @@ std::vector<std::string> MemoryRegistry::ValueNames(const std::string& key) cons
   }
   std::ranges::sort(values, {}, &NamedValue::order);
   std::vector<std::string> names;
+  names.reserve(values.size());
   for (const NamedValue* value : values) names.push_back(value->name);
   return names;
 }

@@ -91,7 +91,7 @@ class MemoryRegistry {
 class MemoryRegistryKey : public RegistryKey {
  public:
   explicit MemoryRegistryKey(MemoryRegistry& registry) : registry_(registry) {}
-  ~MemoryRegistryKey() override { Close(); }
+  ~MemoryRegistryKey() override { MemoryRegistryKey::Close(); }
   MemoryRegistryKey(const MemoryRegistryKey&) = delete;
   MemoryRegistryKey& operator=(const MemoryRegistryKey&) = delete;
 

@@ -1,5 +1,7 @@
 #include "windows/full_screen.h"
 
+#include <utility>
+
 #include "engine/saver_thread.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/registry_key_win32.h"
@@ -42,7 +44,7 @@ EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& ar
 
 TfrmFullScreen::EngineStarter TfrmFullScreen::MeasuredRainEngine(
     std::shared_ptr<FrameStats> frames) {
-  return [frames](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+  return [frames = std::move(frames)](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
     // The engine reads the store only while it is being constructed.
     Win32RegistryKey store;
     return TSaverBasics::LaunchMeasured<TSaverThread>(frames, Win32EnginePlatform::Instance(),
