@@ -2,6 +2,7 @@
 // are, and gives exactly one decision, whose activity, parent window and front window follow the
 // command-line rules. Input: one byte (bit 0: a window is in front at start), then the command
 // line as the process gets it, the program's path first.
+#include <algorithm>
 #include <string>
 #include <vector>
 

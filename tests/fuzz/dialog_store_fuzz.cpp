@@ -3,6 +3,7 @@
 // the same settings from it. A write that fails stops there, with the earlier values written.
 // Input: the store (ReadStore), one byte naming a value whose write fails (1 to 23; any other
 // number: none), then changes to the controls until the input ends.
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,8 @@
 #include "fuzz_support.h"
 
+#include <optional>
+#include <string_view>
+
 #include "config/settings_store.h"
 
 namespace drellow::fuzz {

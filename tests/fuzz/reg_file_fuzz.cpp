@@ -1,6 +1,7 @@
 // The .reg reader behind the headless runner and the tests: any bytes either load, the same way
 // every time, or are refused with an error that names a line of the file that holds something
 // (a blank file says so), and a refused file changes nothing. Input: the file's bytes.
+#include <algorithm>
 #include <string>
 #include <vector>
 
