@@ -1,5 +1,5 @@
 // Settings to engine: any stored values, on a display of any size and density, full screen or
-// preview, make an engine that runs some hundreds of frames with its settings in their ranges,
+// preview, make an engine that runs 200 frames with its settings in their ranges,
 // every paint, scroll, drop and shock ring inside the grid, and every copy from a bitmap inside
 // that bitmap. libFuzzer's -timeout catches a case that takes seconds.
 // Input: width and height (2 bytes each, so 0 to 65535 pixels), density (4 bytes, any int),
