@@ -8,7 +8,7 @@ WINESERVER=/usr/lib/wine/wineserver
 DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation wixl msitools
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
-  osslsigncode openssl)
+  osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev)
 # What scripts/package needs: the Windows compilers, the MSI tools, the signing tools and Python
 # (the packages' summary information, the size budget, the winget manifests and their check), no
 # Wine.

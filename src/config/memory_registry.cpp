@@ -146,7 +146,9 @@ class RegParser {
 
   std::optional<std::vector<RegOperation>> Parse() {
     if (!ParseHeader()) {
-      error_ = "no REGEDIT4 or \"Windows Registry Editor Version 5.00\" header";
+      // The first line that holds anything is where the header should have been.
+      error_ = next_ < lines_.size() ? "line " + std::to_string(next_ + 1) + ": " : "blank file: ";
+      error_ += "no REGEDIT4 or \"Windows Registry Editor Version 5.00\" header";
       return std::nullopt;
     }
     for (; next_ < lines_.size(); ++next_) {
@@ -408,8 +410,24 @@ std::vector<std::string> MemoryRegistry::ValueNames(const std::string& key) cons
   }
   std::ranges::sort(values, {}, &NamedValue::order);
   std::vector<std::string> names;
+  names.reserve(values.size());
   for (const NamedValue* value : values) names.push_back(value->name);
   return names;
+}
+
+bool MemoryRegistry::SameContents(const MemoryRegistry& other) const {
+  if (keys_.size() != other.keys_.size()) return false;
+  for (auto mine = keys_.begin(), theirs = other.keys_.begin(); mine != keys_.end();
+       ++mine, ++theirs) {
+    if (mine->first != theirs->first || mine->second.path != theirs->second.path) return false;
+    const std::string& path = mine->second.path;
+    const std::vector<std::string> names = ValueNames(path);
+    if (names != other.ValueNames(path)) return false;
+    for (const std::string& name : names) {
+      if (Find(path, name) != other.Find(path, name)) return false;
+    }
+  }
+  return true;
 }
 
 void MemoryRegistry::FailWriteOf(const std::string& name) {

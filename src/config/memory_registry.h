@@ -45,6 +45,9 @@ class MemoryRegistry {
   void DeleteValue(const std::string& key, const std::string& name);
   // The key's value names in the order they were first created ("" is the default value).
   std::vector<std::string> ValueNames(const std::string& key) const;
+  // The same keys, spelled the same, holding the same values in the same order; the failure knobs
+  // and observations below are not compared.
+  bool SameContents(const MemoryRegistry& other) const;
 
   // Failure knobs for tests: OpenExisting fails, OpenOrCreate fails, writes of a name fail.
   bool FailOpen = false;
@@ -88,7 +91,7 @@ class MemoryRegistry {
 class MemoryRegistryKey : public RegistryKey {
  public:
   explicit MemoryRegistryKey(MemoryRegistry& registry) : registry_(registry) {}
-  ~MemoryRegistryKey() override { Close(); }
+  ~MemoryRegistryKey() override { MemoryRegistryKey::Close(); }
   MemoryRegistryKey(const MemoryRegistryKey&) = delete;
   MemoryRegistryKey& operator=(const MemoryRegistryKey&) = delete;
 

@@ -107,7 +107,8 @@ bool WriteFrameStats(const std::string& path, const FrameStats::Summary& summary
 }
 
 std::string FrameStatsPath() {
-  const char* path = std::getenv("DRELLOW_STATS");
+  // Read on the main thread while the saver starts; nothing in the process sets the environment.
+  const char* path = std::getenv("DRELLOW_STATS");  // NOLINT(concurrency-mt-unsafe)
   return path != nullptr ? path : "";
 }
 

@@ -3,7 +3,7 @@
 namespace drellow {
 
 GlyphCache::Image GlyphCache::Find(std::uint8_t glyph, int ink) const {
-  const int slot = slots_[static_cast<std::size_t>(glyph * Inks + ink)];
+  const int slot = slots_[SlotIndex(glyph, ink)];
   if (slot < 0) return {};
   return {pages_[static_cast<std::size_t>(slot / PageSlots)].get(), SlotRect(slot)};
 }
@@ -22,7 +22,7 @@ GlyphCache::Image GlyphCache::Add(std::uint8_t glyph, int ink, Bitmap& drawn,
     pages_.push_back(std::move(page));
   }
   const int slot = used_++;
-  slots_[static_cast<std::size_t>(glyph * Inks + ink)] = static_cast<std::int16_t>(slot);
+  slots_[SlotIndex(glyph, ink)] = static_cast<std::int16_t>(slot);
   const Image image{pages_.back().get(), SlotRect(slot)};
   image.page->CopyRect(image.rect, drawn, Rect{0, 0, cell, cell});
   return image;

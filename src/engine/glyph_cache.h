@@ -56,11 +56,14 @@ class GlyphCache {
  private:
   void Reset(const Layout& layout, const std::string& fontName);
   Rect SlotRect(int slot) const;
+  static std::size_t SlotIndex(std::uint8_t glyph, int ink) {
+    return std::size_t{glyph} * Inks + static_cast<std::size_t>(ink);
+  }
 
   Layout layout_;
   std::string fontName_;
   // Slot of each (glyph, ink), -1 while not drawn.
-  std::array<std::int16_t, Glyphs * Inks> slots_{};
+  std::array<std::int16_t, std::size_t{Glyphs} * Inks> slots_{};
   int used_ = 0;
   std::vector<std::unique_ptr<Bitmap>> pages_;
   bool pageRefused_ = false;

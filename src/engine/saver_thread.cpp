@@ -61,8 +61,9 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
     GlyphBitmap.reset();
     MirrorBitmap.reset();
   }
-  SetFontName(FontName);
-  SetFontBold(FontBold);
+  // Qualified: during construction these are this class's own, whatever derives from it.
+  TSaverThread::SetFontName(FontName);
+  TSaverThread::SetFontBold(FontBold);
   if (GlyphBitmap) {
     GlyphBitmap->SetPixelsPerInch(Display.PixelsPerInch);
     GlyphBitmap->SetFontSize(FontSize);
@@ -78,10 +79,10 @@ TSaverThread::~TSaverThread() = default;
 
 void TSaverThread::ApplyBuiltInDefaults() {
   CellSize = defaults::CellSize;
-  SetMirror(defaults::FontMirror);
+  TSaverThread::SetMirror(defaults::FontMirror);
   FontFlash = defaults::FontFlash;
-  SetFontName(std::string(defaults::FontName));
-  SetFontBold(defaults::FontBold);
+  TSaverThread::SetFontName(std::string(defaults::FontName));
+  TSaverThread::SetFontBold(defaults::FontBold);
   Tracers = defaults::Tracers;
   Erasers = defaults::Erasers;
   Density = defaults::Density;

@@ -38,7 +38,7 @@ int TimeHistogram::BucketOf(std::int64_t nanoseconds) {
   const auto value = static_cast<std::uint64_t>(std::min(nanoseconds, Limit - 1));
   if (value < SubBuckets) return static_cast<int>(value);
   // Doubling k holds [2^(7+k), 2^(8+k)) in 128 buckets of 2^k nanoseconds.
-  const int k = std::bit_width(value) - 1 - SubBits;
+  const int k = static_cast<int>(std::bit_width(value)) - 1 - SubBits;
   return k * SubBuckets + static_cast<int>(value >> k);
 }
 

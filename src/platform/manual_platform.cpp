@@ -36,8 +36,11 @@ int ManualPlatform::Pump(int milliseconds) {
   std::unique_lock guard(lock_);
   changed_.wait_for(guard, std::chrono::milliseconds(milliseconds),
                     [&] { return !queue_.empty(); });
+  // Only the calls pending now: engines that ask again at once would otherwise keep the pump
+  // from ever returning.
+  const std::size_t pending = queue_.size();
   int ran = 0;
-  while (!queue_.empty()) {
+  while (!queue_.empty() && static_cast<std::size_t>(ran) < pending) {
     Pending* entry = queue_.front();
     queue_.pop_front();
     entry->running = true;

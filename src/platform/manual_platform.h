@@ -21,7 +21,8 @@ class ManualPlatform : public EnginePlatform {
   bool RunOnMainThread(const std::function<void()>& call) override;
   void Fatal(const std::string& message) override;
 
-  // Runs the calls that are pending, waiting up to `milliseconds` for the first; returns how many ran.
+  // Runs the calls pending when it starts, waiting up to `milliseconds` for the first; returns
+  // how many ran.
   int Pump(int milliseconds);
   // From now on frame requests are refused, as when the main thread's loop has ended.
   void StopServing();

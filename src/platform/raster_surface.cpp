@@ -5,11 +5,11 @@
 namespace drellow {
 
 RasterSurface::RasterSurface(int width, int height, Color fill)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height), fill) {}
+    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
 void RasterSurface::SetPixel(int x, int y, Color color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
+  pixels_[Index(x, y)] = color;
 }
 
 int RasterSurface::GlyphHeight(int points, int pixelsPerInch) {
@@ -34,7 +34,7 @@ void RasterSurface::FillRect(const Rect& rect) {
   if (brushStyle_ != BrushStyle::Solid) return;
   for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, height_); ++y) {
     for (int x = std::max(rect.Left, 0); x < std::min(rect.Right, width_); ++x) {
-      pixels_[static_cast<std::size_t>(y * width_ + x)] = brushColor_;
+      pixels_[Index(x, y)] = brushColor_;
     }
   }
 }
@@ -73,14 +73,14 @@ void RasterSurface::CopyRect(const Rect& to, DrawingSurface& source, const Rect&
   clip(sy, dy, h, raster.height_, height_);
   if (w <= 0 || h <= 0) return;
   // Through a buffer, so overlapping copies within one surface behave.
-  std::vector<Color> buffer(static_cast<std::size_t>(w * h));
+  std::vector<Color> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
-    const auto* row = &raster.pixels_[static_cast<std::size_t>((sy + y) * raster.width_ + sx)];
-    std::copy(row, row + w, &buffer[static_cast<std::size_t>(y * w)]);
+    const auto* row = &raster.pixels_[raster.Index(sx, sy + y)];
+    std::copy(row, row + w, &buffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)]);
   }
   for (int y = 0; y < h; ++y) {
-    const auto* row = &buffer[static_cast<std::size_t>(y * w)];
-    std::copy(row, row + w, &pixels_[static_cast<std::size_t>((dy + y) * width_ + dx)]);
+    const auto* row = &buffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
+    std::copy(row, row + w, &pixels_[Index(dx, dy + y)]);
   }
 }
 

@@ -16,7 +16,7 @@ class RasterSurface : public Bitmap {
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
-  Color Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+  Color Pixel(int x, int y) const { return pixels_[Index(x, y)]; }
   void SetPixel(int x, int y, Color color);
 
   // The pattern box of one glyph at `points` on a screen of `pixelsPerInch`.
@@ -45,6 +45,11 @@ class RasterSurface : public Bitmap {
   PenStyle Pen() const { return penStyle_; }
 
  private:
+  // Widened before multiplying: a large surface's offsets do not fit an int.
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
+  }
   int width_;
   int height_;
   std::vector<Color> pixels_;

@@ -27,9 +27,12 @@ void SetCursorCount(int count) {
 }  // namespace
 
 int RunProcess(const StartDecision& decision, const Activities& activities) {
-  const int cursor = CursorCount();
+  // Both are read only on the failure path, after a catch, which the static analyzer does not
+  // follow.
+  const int cursor = CursorCount();  // NOLINT(clang-analyzer-deadcode.DeadStores)
   const HWND owner = static_cast<HWND>(decision.StartForeground);
-  const bool ownerEnabled = owner != nullptr && IsWindowEnabled(owner);
+  const bool ownerEnabled =  // NOLINT(clang-analyzer-deadcode.DeadStores)
+      owner != nullptr && IsWindowEnabled(owner);
   // Only the saver runs with the system's screen-saver flag set.
   ClearScreenSaverFlagOnFatal(decision.RunMode == ModeSaver);
   std::string failure;

@@ -1,5 +1,7 @@
 #include "windows/full_screen.h"
 
+#include <utility>
+
 #include "config/engine_reader.h"
 #include "engine/saver_thread.h"
 #include "engine/tiles.h"
@@ -44,7 +46,7 @@ EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& ar
 
 TfrmFullScreen::EngineStarter TfrmFullScreen::MeasuredRainEngine(
     std::shared_ptr<FrameStats> frames) {
-  return [frames](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+  return [frames = std::move(frames)](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
     // The engine reads the store only while it is being constructed.
     Win32RegistryKey store;
     return TSaverBasics::LaunchMeasured<TSaverThread>(frames, Win32EnginePlatform::Instance(),

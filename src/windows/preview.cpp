@@ -94,7 +94,7 @@ void RunPreview(HWND host, const PreviewEngineStarter& startEngine) {
 
 void RunPreview(HWND host) {
   const RunStats stats;
-  const std::shared_ptr<FrameStats> frames = stats.Frames();
+  const std::shared_ptr<FrameStats>& frames = stats.Frames();
   RunPreview(host,
              [&frames](DrawingSurface* surface, const Rect& area, const EngineDisplay& display) {
                Win32RegistryKey store;

@@ -59,6 +59,7 @@ bool SameAreas(const std::vector<RECT>& a, const std::vector<RECT>& b) {
 
 std::vector<RECT> AreasOf(const std::vector<Monitor>& monitors) {
   std::vector<RECT> areas;
+  areas.reserve(monitors.size());
   for (const Monitor& monitor : monitors) areas.push_back(monitor.Area);
   return areas;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fake_config_view.h"
 #include "config/config_form.h"
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
@@ -18,110 +19,10 @@ namespace {
 
 const std::string kStore(StoreKeyPath);
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return text;
-}
-
-// The dialog's controls as the form lays them out, with the font list filled and nothing
-// selected. Every call is logged so tests can check what happens in which order; a name that is
-// not a control of the right kind fails the test.
-class FakeView : public ConfigView {
+// A failure of the test when the code under test names a control that is not there.
+class FakeView : public test::FakeConfigView {
  public:
-  FakeView() {
-    for (const ControlRow& control : ConfigFormControls()) {
-      const std::string name(control.name);
-      enabled[name] = true;
-      if (control.kind == ControlKind::TrackBar) position[name] = control.position;
-      if (control.kind == ControlKind::CheckBox) checked[name] = false;
-      if (control.kind == ControlKind::Edit) text[name] = std::string(control.caption);
-    }
-    sizeLabel = std::string(FindFormControl("LabelFontSize")->caption);
-  }
-
-  void SetPosition(std::string_view trackBar, int value) override {
-    const ControlRow& bar = Control(trackBar, ControlKind::TrackBar);
-    position[std::string(trackBar)] = std::clamp(value, 0, bar.rangeMax);
-    log.push_back("position " + std::string(trackBar));
-  }
-  int Position(std::string_view trackBar) override {
-    Control(trackBar, ControlKind::TrackBar);
-    return position[std::string(trackBar)];
-  }
-  void SetChecked(std::string_view checkBox, bool on) override {
-    Control(checkBox, ControlKind::CheckBox);
-    checked[std::string(checkBox)] = on;
-    log.push_back("check " + std::string(checkBox));
-  }
-  bool Checked(std::string_view checkBox) override {
-    Control(checkBox, ControlKind::CheckBox);
-    return checked[std::string(checkBox)];
-  }
-  void SetText(std::string_view edit, const std::string& value) override {
-    Control(edit, ControlKind::Edit);
-    text[std::string(edit)] = value;
-    log.push_back("text " + std::string(edit));
-  }
-  std::string Text(std::string_view edit) override {
-    Control(edit, ControlKind::Edit);
-    return text[std::string(edit)];
-  }
-  void SelectFont(const std::string& name) override {
-    selected = -1;
-    for (std::size_t i = 0; i < fonts.size() && selected < 0; ++i) {
-      if (Lower(fonts[i]) == Lower(name)) selected = static_cast<int>(i);
-    }
-    log.push_back("font");
-  }
-  std::string SelectedFont() override {
-    return selected < 0 ? std::string() : fonts[static_cast<std::size_t>(selected)];
-  }
-  void SetSizeLabel(const std::string& caption) override {
-    sizeLabel = caption;
-    log.push_back("size label");
-  }
-  void SetEnabled(std::string_view control, bool on) override {
-    EXPECT_NE(FindFormControl(control), nullptr) << control;
-    enabled[std::string(control)] = on;
-    log.push_back("enable " + std::string(control));
-  }
-
-  bool CustomControlsEnabled() {
-    int on = 0;
-    for (const char* name : {"TextCustom", "TrackBarOften", "TrackBarSubtle", "Label4", "Label5",
-                             "Label18", "Label6"}) {
-      on += enabled[name] ? 1 : 0;
-    }
-    EXPECT_TRUE(on == 0 || on == 7) << "the custom controls are switched together";
-    return on == 7;
-  }
-  // Index of the first log entry equal to `entry`, or -1.
-  int Logged(const std::string& entry) const {
-    const auto found = std::find(log.begin(), log.end(), entry);
-    return found == log.end() ? -1 : static_cast<int>(found - log.begin());
-  }
-
-  std::vector<std::string> fonts = {"Arial", "Courier New", "Liberation Mono", "Times New Roman"};
-  int selected = -1;
-  std::map<std::string, int> position;
-  std::map<std::string, bool> checked;
-  std::map<std::string, std::string> text;
-  std::map<std::string, bool> enabled;
-  std::string sizeLabel;
-  std::vector<std::string> log;
-
- private:
-  const ControlRow& Control(std::string_view name, ControlKind kind) {
-    const ControlRow* control = FindFormControl(name);
-    static const ControlRow none{};
-    if (control == nullptr || control->kind != kind) {
-      ADD_FAILURE() << "no control " << name << " of that kind";
-      return none;
-    }
-    return *control;
-  }
+  FakeView() : FakeConfigView([](const std::string& what) { ADD_FAILURE() << what; }) {}
 };
 
 RegistryValue Dword(std::int32_t value) {

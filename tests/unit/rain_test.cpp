@@ -244,6 +244,31 @@ TEST(StepDrops, FinishedDropsAreRemovedAndEveryOtherDropMovesExactlyOneRow) {
   }
 }
 
+// From the fuzz target of settings to engine: on a display lower than one cell the grid has one
+// row (MaxRow 0), and a drop's one step still puts its head on row 1 before it ends.
+TEST(StepDrops, OnAGridOfOneRowADropTakesOneStepToRowOneAndEnds) {
+  struct Case {
+    DropKind kind;
+    std::vector<TraceRecorder::Paint> paints;
+  };
+  const Case cases[] = {
+      {dkTracer, {{3, 0, 'Q', pkTrail}, {3, 1, 'R', pkHead}}},
+      {dkEraser, {{3, 1, 'R', pkFaded}, {3, 0, 'Q', pkBlank}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind == dkTracer ? "tracer" : "eraser");
+    RainRig rig(7, 3);
+    TSaverThread& e = rig.e();
+    ASSERT_EQ(e.MaxRow, 0);
+    e.Chars[3][0] = 'Q';
+    e.Chars[3][1] = 'R';
+    rig.AddRunningDrop(3, 0, c.kind);
+    e.StepDrops();
+    EXPECT_EQ(rig.trace.paints, c.paints);
+    EXPECT_EQ(e.LastDrop, -1);
+  }
+}
+
 TEST(DoFrame, TracersFourAndFiveBehaveTheSame) {
   std::vector<std::string> traces[2];
   for (int i = 0; i < 2; ++i) {

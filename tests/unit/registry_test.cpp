@@ -169,6 +169,30 @@ TEST(RegFile, OverlongNamesAndOverDeepPathsAreRejectedWithTheirLine) {
   }
 }
 
+TEST(RegFile, ARefusalNamesTheLineAtFault) {
+  const std::string header = "no REGEDIT4 or \"Windows Registry Editor Version 5.00\" header";
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "blank file: " + header},
+      {"\n \t\r\n", "blank file: " + header},
+      {"\n\nREGEDIT5\n", "line 3: " + header},
+      {"; a comment first\nREGEDIT4\n", "line 1: " + header},
+      {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\New]\n\"W\"=hex:1g\n", "line 4: cannot be read"},
+      // A value continued over several lines is named by its first.
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\New]\n\"W\"=hex:01,\\\n  02,\\\n  0x\n",
+       "line 3: cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MemoryRegistry registry;
+    EXPECT_FALSE(registry.LoadRegText(c.text));
+    EXPECT_EQ(registry.LoadError(), c.error);
+  }
+}
+
 // Shapes that once took seconds and gigabytes each; a blow-up shows as a timeout long before the
 // bound, which is only there to catch one.
 TEST(RegFile, LargeShapesLoadInLinearTime) {

@@ -15,7 +15,7 @@ namespace drellow {
 class Win32RegistryKey : public RegistryKey {
  public:
   Win32RegistryKey() = default;
-  ~Win32RegistryKey() override { Close(); }
+  ~Win32RegistryKey() override { Win32RegistryKey::Close(); }
   Win32RegistryKey(const Win32RegistryKey&) = delete;
   Win32RegistryKey& operator=(const Win32RegistryKey&) = delete;
 

@@ -1,0 +1,124 @@
+// Settings to engine: any stored values, on a display of any size and density, full screen or
+// preview, make an engine that runs 200 frames with its settings in their ranges,
+// every paint, scroll, drop and shock ring inside the grid, and every copy from a bitmap inside
+// that bitmap. libFuzzer's -timeout catches a case that takes seconds.
+// Input: width and height (2 bytes each, so 0 to 65535 pixels), density (4 bytes, any int),
+// flags (bit 0: preview), the generator's seed (4 bytes), then the store (ReadStore).
+#include <memory>
+#include <string>
+
+#include "common/bounds_watch.h"
+#include "config/memory_registry.h"
+#include "engine/random.h"
+#include "engine/saver_thread.h"
+#include "fuzz_support.h"
+#include "platform/manual_platform.h"
+
+namespace drellow {
+namespace {
+
+constexpr int Frames = 200;
+
+std::string Show(const Rect& r) {
+  return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + ")-(" +
+         std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
+}
+
+// Draws nothing and checks every copy: rectangles of one size, and a copy from a bitmap (a glyph
+// bitmap or an atlas page) only from inside it.
+class CheckedBitmap : public Bitmap {
+ public:
+  CheckedBitmap(int width, int height, bool isBitmap)
+      : width_(width), height_(height), isBitmap_(isBitmap) {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void SetBrushColor(Color) override {}
+  void SetBrushStyle(BrushStyle) override {}
+  void SetPenStyle(PenStyle) override {}
+  void SetFontName(const std::string&) override {}
+  void SetFontSize(int) override {}
+  void SetPixelsPerInch(int) override {}
+  void SetFontBold(bool) override {}
+  void SetFontColor(Color) override {}
+  void FillRect(const Rect& r) override {
+    DRELLOW_FUZZ_CHECK(r.Left <= r.Right && r.Top <= r.Bottom, "fill of " + Show(r));
+  }
+  void DrawText(int, int, const std::string&) override {}
+  void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override {
+    DRELLOW_FUZZ_CHECK(to.Right - to.Left == from.Right - from.Left &&
+                           to.Bottom - to.Top == from.Bottom - from.Top &&
+                           from.Left <= from.Right && from.Top <= from.Bottom,
+                       "copy of " + Show(from) + " to " + Show(to));
+    const auto* bitmap = dynamic_cast<const CheckedBitmap*>(&source);
+    if (bitmap != nullptr && bitmap->isBitmap_) {
+      DRELLOW_FUZZ_CHECK(from.Left >= 0 && from.Top >= 0 && from.Right <= bitmap->width_ &&
+                             from.Bottom <= bitmap->height_,
+                         "copy of " + Show(from) + " from a bitmap of " +
+                             std::to_string(bitmap->width_) + " x " +
+                             std::to_string(bitmap->height_));
+    }
+  }
+  void DrawBitmap(int, int, Bitmap&) override {}
+
+ private:
+  int width_;
+  int height_;
+  bool isBitmap_;
+};
+
+void CheckSettings(const TSaverThread& e) {
+  const auto in = [](int value, int low, int high) { return value >= low && value <= high; };
+  const bool ranges = in(e.Tracers, 0, 5) && in(e.Erasers, 0, 5) && in(e.Density, 0, 9) &&
+                      in(e.Scrolling, 0, 9) && in(e.Shocks, 0, 9) && in(e.CustomOften, 0, 9) &&
+                      in(e.CustomSubtle, 0, 9) &&
+                      e.ShockChance == 5 * e.Shocks * e.Shocks * e.Shocks;
+  DRELLOW_FUZZ_CHECK(ranges, "a setting out of its range");
+  const int delay = e.FrameDelay;
+  DRELLOW_FUZZ_CHECK(
+      delay == 0 || delay == 10 || delay == 20 || delay == 30 || delay == 100 || delay == 150,
+      "FrameDelay " + std::to_string(delay));
+  DRELLOW_FUZZ_CHECK(e.CellSize >= 1 && in(e.MaxCol, 0, TSaverThread::GridColumns - 1) &&
+                         in(e.MaxRow, 0, TSaverThread::GridRows - 1),
+                     "cell " + std::to_string(e.CellSize) + ", grid " + std::to_string(e.MaxCol) +
+                         " x " + std::to_string(e.MaxRow));
+  if (e.Display.Preview) {
+    DRELLOW_FUZZ_CHECK(e.MaxCol == 32 && e.MaxRow == 24 && e.FrameDelay == 20,
+                       "a preview off its fixed grid and pace");
+  }
+}
+
+}  // namespace
+}  // namespace drellow
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace drellow;
+  fuzz::Input input(data, size);
+  EngineDisplay display;
+  display.Width = static_cast<int>(input.Number(2));
+  display.Height = static_cast<int>(input.Number(2));
+  display.PixelsPerInch = static_cast<int>(input.Number(4));
+  display.Preview = (input.Byte() & 1) != 0;
+  ManualPlatform platform;
+  platform.SeedTime = input.Number(4);
+  platform.BitmapFactory = [](int w, int h) { return std::make_unique<CheckedBitmap>(w, h, true); };
+  MemoryRegistry registry;
+  fuzz::ReadStore(input, registry);
+  MemoryRegistryKey key(registry);
+
+  CheckedBitmap canvas(display.Width, display.Height, false);
+  test::BoundsWatch watch;
+  RandSeed = 0;
+  TSaverThread engine(platform, &canvas, Rect{0, 0, display.Width, display.Height}, display, key,
+                      &watch);
+  DRELLOW_FUZZ_CHECK(registry.OpenKeyCount() == 0, "the store was left open");
+  CheckSettings(engine);
+  watch.maxCol = engine.MaxCol;
+  watch.maxRow = engine.MaxRow;
+  for (watch.frame = 1; watch.frame <= Frames; ++watch.frame) {
+    engine.DoFrame();
+    DRELLOW_FUZZ_CHECK(watch.misses == 0, watch.first);
+    const std::string problem = test::StateProblem(engine);
+    DRELLOW_FUZZ_CHECK(problem.empty(), problem + " in frame " + std::to_string(watch.frame));
+  }
+  return 0;
+}
