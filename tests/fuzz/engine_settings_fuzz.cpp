@@ -13,6 +13,7 @@
 #include "engine/saver_thread.h"
 #include "fuzz_support.h"
 #include "platform/manual_platform.h"
+#include "platform/null_surface.h"
 
 namespace drellow {
 namespace {
@@ -26,24 +27,13 @@ std::string Show(const Rect& r) {
 
 // Draws nothing and checks every copy: rectangles of one size, and a copy from a bitmap (a glyph
 // bitmap or an atlas page) only from inside it.
-class CheckedBitmap : public Bitmap {
+class CheckedBitmap : public NullBitmap {
  public:
   CheckedBitmap(int width, int height, bool isBitmap)
-      : width_(width), height_(height), isBitmap_(isBitmap) {}
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  void SetBrushColor(Color) override {}
-  void SetBrushStyle(BrushStyle) override {}
-  void SetPenStyle(PenStyle) override {}
-  void SetFontName(const std::string&) override {}
-  void SetFontSize(int) override {}
-  void SetPixelsPerInch(int) override {}
-  void SetFontBold(bool) override {}
-  void SetFontColor(Color) override {}
+      : NullBitmap(width, height), isBitmap_(isBitmap) {}
   void FillRect(const Rect& r) override {
     DRELLOW_FUZZ_CHECK(r.Left <= r.Right && r.Top <= r.Bottom, "fill of " + Show(r));
   }
-  void DrawText(int, int, const std::string&) override {}
   void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override {
     DRELLOW_FUZZ_CHECK(to.Right - to.Left == from.Right - from.Left &&
                            to.Bottom - to.Top == from.Bottom - from.Top &&
@@ -51,18 +41,15 @@ class CheckedBitmap : public Bitmap {
                        "copy of " + Show(from) + " to " + Show(to));
     const auto* bitmap = dynamic_cast<const CheckedBitmap*>(&source);
     if (bitmap != nullptr && bitmap->isBitmap_) {
-      DRELLOW_FUZZ_CHECK(from.Left >= 0 && from.Top >= 0 && from.Right <= bitmap->width_ &&
-                             from.Bottom <= bitmap->height_,
+      DRELLOW_FUZZ_CHECK(from.Left >= 0 && from.Top >= 0 && from.Right <= bitmap->Width() &&
+                             from.Bottom <= bitmap->Height(),
                          "copy of " + Show(from) + " from a bitmap of " +
-                             std::to_string(bitmap->width_) + " x " +
-                             std::to_string(bitmap->height_));
+                             std::to_string(bitmap->Width()) + " x " +
+                             std::to_string(bitmap->Height()));
     }
   }
-  void DrawBitmap(int, int, Bitmap&) override {}
 
  private:
-  int width_;
-  int height_;
   bool isBitmap_;
 };
 
