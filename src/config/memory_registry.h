@@ -80,7 +80,7 @@ class MemoryRegistry {
   bool WriteFails(const std::string& name) const;
 
   std::map<std::string, Key, std::less<>> keys_;  // by folded path
-  std::set<std::string> failingWrites_;  // folded names
+  std::set<std::string> failingWrites_;           // folded names
   int openKeys_ = 0;
   std::vector<std::string> writeLog_;
   std::string loadError_;

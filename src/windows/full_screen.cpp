@@ -46,7 +46,8 @@ EngineRef TfrmFullScreen::StartRainEngine(DrawingSurface* canvas, const Rect& ar
 
 TfrmFullScreen::EngineStarter TfrmFullScreen::MeasuredRainEngine(
     std::shared_ptr<FrameStats> frames) {
-  return [frames = std::move(frames)](DrawingSurface* canvas, const Rect& area, const EngineDisplay& display) {
+  return [frames = std::move(frames)](DrawingSurface* canvas, const Rect& area,
+                                      const EngineDisplay& display) {
     // The engine reads the store only while it is being constructed.
     Win32RegistryKey store;
     return TSaverBasics::LaunchMeasured<TSaverThread>(frames, Win32EnginePlatform::Instance(),

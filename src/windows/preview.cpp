@@ -45,7 +45,6 @@ bool RegisterPreviewClass(HINSTANCE instance) {
 
 }  // namespace
 
-
 LRESULT CALLBACK PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kVisibilityTimer) {
     PreviewEngine.SetPaused(!HostSeen(GetParent(window)));
