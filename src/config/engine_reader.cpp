@@ -59,6 +59,22 @@ bool ReadStoredValues(RegistryKey& store, EngineSettingsTarget& engine) {
   return true;
 }
 
+// The values beyond the 23 never end a reading and never change a value of the 23.
+void ReadExtraValues(RegistryKey& store, EngineSettings& s) {
+  if (const auto colour = store.ReadInteger(std::string(FontColourName));
+      colour && (static_cast<std::uint32_t>(*colour) >> 24) == 0) {
+    s.FontColour = static_cast<std::uint32_t>(*colour);
+  }
+  if (const auto katakana = store.ReadInteger(std::string(KatakanaName));
+      katakana && (*katakana == 0 || *katakana == 1)) {
+    s.Katakana = *katakana == 1;
+  }
+  if (const auto monitors = store.ReadInteger(std::string(MonitorsName));
+      monitors && (*monitors == 0 || *monitors == 1)) {
+    s.Monitors = static_cast<MonitorChoice>(*monitors);
+  }
+}
+
 }  // namespace
 
 void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine) {
@@ -67,6 +83,7 @@ void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine) {
   const auto firstUse = store.ReadBool(Name(0));
   if (firstUse) s.FirstUse = *firstUse;
   if (firstUse && !*firstUse) ReadStoredValues(store, engine);
+  ReadExtraValues(store, s);
   store.Close();
 }
 

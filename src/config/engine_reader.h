@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
+#include "config/settings_store.h"
 #include "platform/registry_key.h"
 
 namespace drellow {
@@ -32,6 +34,11 @@ struct EngineSettings {
   bool TextA6 = false;
   bool TextA7 = false;
   bool Idle = false;
+  // Beyond the 23: read whenever the key opens, each on its own; their defaults are the look and
+  // the monitors of the 23 alone.
+  std::uint32_t FontColour = defaults::FontColour;
+  bool Katakana = defaults::Katakana;
+  MonitorChoice Monitors = defaults::Monitors;
 };
 
 // What the engine's reader writes to. The font and the mirror go through setters because they
@@ -48,13 +55,18 @@ class EngineSettingsTarget {
 
 // Reads the store into an engine: FirstUse first; the other values only when it reads false, each
 // bounded and applied at once, stopping silently at the first value that cannot be read. The key
-// is closed on every path.
+// is closed on every path. The values beyond the 23 are then read whatever FirstUse says and
+// wherever the 23 stopped, each on its own: one that is missing, of the wrong type or out of range
+// leaves its default.
 void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine);
 
 // The cell size, in pixels at 96 pixels per inch, that an engine takes from settings it has read
 // (FirstUse true when the store said so or could not say): the built-in one on a first use, or
 // when the reading stopped before the cell size.
 int TakenCellSize(const EngineSettings& settings);
+// Reads the store as an engine does and gives what the engine would hold (the font and the mirror
+// as read; the pace is not kept): for whoever must know the settings before an engine exists.
+EngineSettings StoredEngineSettings(RegistryKey& store);
 // Reads the store as an engine does and gives the cell size the engine would take: for whoever
 // lays out engines before one exists.
 int StoredCellSize(RegistryKey& store);

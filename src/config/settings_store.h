@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace drellow {
@@ -14,6 +15,17 @@ inline constexpr std::array<std::string_view, 23> StoreValueNames = {
     "Shocks",       "CustomSubtle", "CustomOften", "CellSize", "CustomText", "FontName",
     "FontBold",     "FontMirror",  "FontFlash", "TextA1",     "TextA2",    "TextA3",
     "TextA4",       "TextA5",      "TextA6",   "TextA7",     "Idle"};
+
+// Values beyond the 23, each read on its own after them: one that is missing, unreadable or out of
+// range means the look the 23 alone give. The dialog writes them after the 23, in this order.
+inline constexpr std::string_view FontColourName = "FontColour";
+inline constexpr std::string_view KatakanaName = "TextA8";
+inline constexpr std::string_view MonitorsName = "Monitors";
+inline constexpr std::array<std::string_view, 3> ExtraValueNames = {FontColourName, KatakanaName,
+                                                                    MonitorsName};
+
+// Which monitors rain (Monitors).
+enum class MonitorChoice { Every = 0, PrimaryOnly = 1 };
 
 // Stored CellSize index -> side of a cell in pixels.
 inline constexpr std::array<int, 8> CellSizeTable = {8, 12, 16, 24, 36, 48, 72, 90};
@@ -46,6 +58,10 @@ inline constexpr bool FontMirror = true;
 inline constexpr bool FontFlash = true;
 inline constexpr std::array<bool, 7> TextA = {true, true, false, false, false, false, false};
 inline constexpr bool Idle = true;
+// Pure green (0x00BBGGRR): the palette exactly as it always was.
+inline constexpr std::uint32_t FontColour = 0x0000FF00;
+inline constexpr bool Katakana = false;
+inline constexpr MonitorChoice Monitors = MonitorChoice::Every;
 }  // namespace defaults
 
 }  // namespace drellow

@@ -4,7 +4,7 @@ namespace drellow {
 
 // Apart from the reader: where the reader's calls can reach only the engine, the compiler has no
 // second target to guess at them.
-int StoredCellSize(RegistryKey& store) {
+EngineSettings StoredEngineSettings(RegistryKey& store) {
   // Only the values are wanted: the font and the mirror have nothing to reach.
   class ValuesOnly : public EngineSettingsTarget {
    public:
@@ -18,7 +18,9 @@ int StoredCellSize(RegistryKey& store) {
   // As in an engine: a store that cannot say counts as a first use.
   reader.settings.FirstUse = true;
   ReadEngineSettings(store, reader);
-  return TakenCellSize(reader.settings);
+  return reader.settings;
 }
+
+int StoredCellSize(RegistryKey& store) { return TakenCellSize(StoredEngineSettings(store)); }
 
 }  // namespace drellow
