@@ -180,6 +180,7 @@ function tick(now) {
   last = now;
   wasm.frame(++frameNumber);
   show();
+  document.body.dataset.frames = frameNumber;
 }
 
 // The panel mirrors the dialog's controls.
@@ -240,7 +241,7 @@ function exportText(values) {
   return cString(withBytes(toCodePage(lines), (p, n) => wasm.panel_export(p, n)));
 }
 function showExport(values) {
-  document.getElementById('reg').value = fromCodePage(exportText(values));
+  document.getElementById('reg').textContent = fromCodePage(exportText(values));
 }
 // Applies settings: the address keeps them (so the page can be shared), the rain starts anew.
 function apply(values) {
