@@ -18,10 +18,11 @@ namespace {
 using namespace drellow;
 
 int Usage(const char* message) {
-  std::fprintf(stderr,
-               "drellow-sim: %s\nusage: drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] "
-               "[--seed N] [--frames N] [--tiled] [--settings] [--hash]\n",
-               message);
+  std::fprintf(
+      stderr,
+      "drellow-sim: %s\nusage: drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] "
+      "[--seed N] [--frames N] [--tiled] [--settings] [--hash]\n",
+      message);
   return 2;
 }
 
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
       std::fwrite(line.data(), 1, line.size(), stdout);
     }
   });
-  TraceLines settings([](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stdout); });
+  TraceLines settings(
+      [](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stdout); });
   const EngineDisplay display{static_cast<int>(width), static_cast<int>(height),
                               static_cast<int>(dpi), preview};
   auto run = [&](auto& engine) {

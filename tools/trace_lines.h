@@ -28,22 +28,24 @@ class TraceLines : public EngineObserver {
     Line("tile %d %d %d %d\n", tile.Left, tile.Top, tile.Right, tile.Bottom);
   }
   void Setup(const TSaverThread& engine) {
-    Line("setup FrameDelay=%d CellSize=%d FontSize=%d MaxCol=%d MaxRow=%d ShockChance=%d "
-         "CustomActive=%d Mirror=%d Idle=%d CharsetLength=%zu\n",
-         engine.FrameDelay, engine.CellSize, engine.FontSize, engine.MaxCol, engine.MaxRow,
-         engine.ShockChance, engine.CustomActive ? 1 : 0, engine.Mirror ? 1 : 0,
-         engine.Idle ? 1 : 0, engine.Charset.size());
+    Line(
+        "setup FrameDelay=%d CellSize=%d FontSize=%d MaxCol=%d MaxRow=%d ShockChance=%d "
+        "CustomActive=%d Mirror=%d Idle=%d CharsetLength=%zu\n",
+        engine.FrameDelay, engine.CellSize, engine.FontSize, engine.MaxCol, engine.MaxRow,
+        engine.ShockChance, engine.CustomActive ? 1 : 0, engine.Mirror ? 1 : 0, engine.Idle ? 1 : 0,
+        engine.Charset.size());
   }
   // Every setting the engine took from the store, named as it is stored (the pace as the delay).
   void Settings(const TSaverThread& e) {
-    Line("settings FirstUse=%d FrameDelay=%d Tracers=%d Erasers=%d Density=%d Scrolling=%d "
-         "Shocks=%d CustomSubtle=%d CustomOften=%d CellSize=%d FontBold=%d FontMirror=%d "
-         "FontFlash=%d TextA1=%d TextA2=%d TextA3=%d TextA4=%d TextA5=%d TextA6=%d TextA7=%d "
-         "Idle=%d FontColour=%u TextA8=%d Monitors=%d\n",
-         e.FirstUse, e.FrameDelay, e.Tracers, e.Erasers, e.Density, e.Scrolling, e.Shocks,
-         e.CustomSubtle, e.CustomOften, e.CellSize, e.FontBold, e.Mirror, e.FontFlash, e.TextA1,
-         e.TextA2, e.TextA3, e.TextA4, e.TextA5, e.TextA6, e.TextA7, e.Idle,
-         static_cast<unsigned>(e.FontColour), e.Katakana, static_cast<int>(e.Monitors));
+    Line(
+        "settings FirstUse=%d FrameDelay=%d Tracers=%d Erasers=%d Density=%d Scrolling=%d "
+        "Shocks=%d CustomSubtle=%d CustomOften=%d CellSize=%d FontBold=%d FontMirror=%d "
+        "FontFlash=%d TextA1=%d TextA2=%d TextA3=%d TextA4=%d TextA5=%d TextA6=%d TextA7=%d "
+        "Idle=%d FontColour=%u TextA8=%d Monitors=%d\n",
+        e.FirstUse, e.FrameDelay, e.Tracers, e.Erasers, e.Density, e.Scrolling, e.Shocks,
+        e.CustomSubtle, e.CustomOften, e.CellSize, e.FontBold, e.Mirror, e.FontFlash, e.TextA1,
+        e.TextA2, e.TextA3, e.TextA4, e.TextA5, e.TextA6, e.TextA7, e.Idle,
+        static_cast<unsigned>(e.FontColour), e.Katakana, static_cast<int>(e.Monitors));
     sink_("CustomText=" + e.CustomText + "\nFontName=" + e.FontName + "\n");
   }
 

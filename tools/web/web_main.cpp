@@ -62,9 +62,7 @@ class PanelView : public ConfigView {
       values_[std::string(row->storeValue)] = std::move(value);
     }
   }
-  int Number(std::string_view name) {
-    return std::atoi(values_[std::string(name)].c_str());
-  }
+  int Number(std::string_view name) { return std::atoi(values_[std::string(name)].c_str()); }
   std::map<std::string, std::string> values_;
 };
 
@@ -77,7 +75,8 @@ RegistryValue ValueFromText(std::string_view name, std::string_view text) {
     value.data.push_back(0);
     return value;
   };
-  if (name == "CustomText" || name == "FontName" || text.empty() || text.size() > 40) return asText();
+  if (name == "CustomText" || name == "FontName" || text.empty() || text.size() > 40)
+    return asText();
   long long number = 0;
   std::size_t at = 0;
   const bool negative = text[0] == '-';
@@ -102,9 +101,10 @@ RegistryValue ValueFromText(std::string_view name, std::string_view text) {
     bits = static_cast<std::uint32_t>(
         static_cast<std::int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX)));
   }
-  return RegistryValue{value_type::Dword,
-                       {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                        static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};
+  return RegistryValue{
+      value_type::Dword,
+      {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+       static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};
 }
 
 const std::string KeyPath(StoreKeyPath);
@@ -176,17 +176,24 @@ std::string RegLine(const std::string& name, const RegistryValue& value) {
 
 }  // namespace
 
-DRELLOW_EXPORT(alloc) void* Alloc(int size) { return std::malloc(static_cast<std::size_t>(size)); }
-DRELLOW_EXPORT(release) void Release(void* pointer) { std::free(pointer); }
+DRELLOW_EXPORT(alloc) void* Alloc(int size) {
+  return std::malloc(static_cast<std::size_t>(size));
+}
+DRELLOW_EXPORT(release) void Release(void* pointer) {
+  std::free(pointer);
+}
 
 // Settings: the page fills the store value by value, then starts the rain over it.
-DRELLOW_EXPORT(store_clear) void StoreClear() { ThePage().registry = MemoryRegistry(); }
+DRELLOW_EXPORT(store_clear) void StoreClear() {
+  ThePage().registry = MemoryRegistry();
+}
 
 DRELLOW_EXPORT(store_set)
 void StoreSet(const char* name, int nameLength, const char* text, int textLength) {
   const std::string_view valueName(name, static_cast<std::size_t>(nameLength));
-  ThePage().registry.SetValue(KeyPath, std::string(valueName),
-                              ValueFromText(valueName, std::string_view(text, static_cast<std::size_t>(textLength))));
+  ThePage().registry.SetValue(
+      KeyPath, std::string(valueName),
+      ValueFromText(valueName, std::string_view(text, static_cast<std::size_t>(textLength))));
 }
 
 // The dialog's defaults as the panel shows them.
@@ -197,7 +204,9 @@ DRELLOW_EXPORT(panel_defaults) const char* PanelDefaults() {
 }
 
 // The panel as the dialog would show the store the page runs on.
-DRELLOW_EXPORT(panel_read) const char* PanelRead() { return ReadPanel(ThePage().registry); }
+DRELLOW_EXPORT(panel_read) const char* PanelRead() {
+  return ReadPanel(ThePage().registry);
+}
 
 // A .reg file for the panel, or nothing (0) with the reason in `message`.
 DRELLOW_EXPORT(panel_import) const char* PanelImport(const char* text, int length) {
@@ -240,7 +249,8 @@ DRELLOW_EXPORT(panel_export) const char* PanelExport(const char* lines, int leng
 
 // The rain: engines laid out over a screen of the size, seeded with `seed`. With `trace` the
 // engines' trace is hashed as drellow-sim --tiled --hash hashes it.
-DRELLOW_EXPORT(start) int Start(int width, int height, int pixelsPerInch, int preview, std::uint32_t seed, int trace) {
+DRELLOW_EXPORT(start)
+int Start(int width, int height, int pixelsPerInch, int preview, std::uint32_t seed, int trace) {
   Page& page = ThePage();
   page.rain.reset();
   page.screen = std::make_unique<PixelSurface>(std::max(width, 1), std::max(height, 1), page.text);
@@ -248,10 +258,12 @@ DRELLOW_EXPORT(start) int Start(int width, int height, int pixelsPerInch, int pr
   page.platform.SeedTime = seed;
   page.hash = TraceHash{};
   page.tracing = trace != 0;
-  page.trace = std::make_unique<TraceLines>([&page](std::string_view line) { page.hash.Add(line); });
+  page.trace =
+      std::make_unique<TraceLines>([&page](std::string_view line) { page.hash.Add(line); });
   EngineObserver* observer = page.tracing ? page.trace.get() : nullptr;
   MemoryRegistryKey store(page.registry);
-  const EngineDisplay display{page.screen->Width(), page.screen->Height(), pixelsPerInch, preview != 0};
+  const EngineDisplay display{page.screen->Width(), page.screen->Height(), pixelsPerInch,
+                              preview != 0};
   page.rain = std::make_unique<TiledRain>(
       page.platform, *page.screen, display, store, observer,
       [&page](const Rect& tile, bool several) {
@@ -263,7 +275,9 @@ DRELLOW_EXPORT(start) int Start(int width, int height, int pixelsPerInch, int pr
   return static_cast<int>(page.rain->Tiles().size());
 }
 
-DRELLOW_EXPORT(frame_delay) int FrameDelay() { return ThePage().rain ? ThePage().rain->First().FrameDelay : 30; }
+DRELLOW_EXPORT(frame_delay) int FrameDelay() {
+  return ThePage().rain ? ThePage().rain->First().FrameDelay : 30;
+}
 
 DRELLOW_EXPORT(frame) void Frame(int number) {
   Page& page = ThePage();
@@ -272,7 +286,9 @@ DRELLOW_EXPORT(frame) void Frame(int number) {
   page.rain->DoFrame();
 }
 
-DRELLOW_EXPORT(pixels) const std::uint32_t* Pixels() { return ThePage().screen->Pixels(); }
+DRELLOW_EXPORT(pixels) const std::uint32_t* Pixels() {
+  return ThePage().screen->Pixels();
+}
 
 // The screen's rectangle changed since the last call, as left, top, right, bottom.
 DRELLOW_EXPORT(take_changed) const int* TakeChanged() {
@@ -295,7 +311,9 @@ DRELLOW_EXPORT(settings_text) const char* SettingsText() {
   return Out(text);
 }
 
-DRELLOW_EXPORT(message) const char* Message() { return ThePage().out.c_str(); }
+DRELLOW_EXPORT(message) const char* Message() {
+  return ThePage().out.c_str();
+}
 
 // The dialog's controls that show stored values, for the page's panel to mirror: one line each,
 // "value|kind|range|caption|group caption", in the form's order.

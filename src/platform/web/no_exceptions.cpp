@@ -7,7 +7,9 @@
 extern "C" __attribute__((import_module("drellow"), import_name("fatal"))) void drellow_fatal(
     const char* message, int length);
 
-extern "C" void* __cxa_allocate_exception(std::size_t size) { return std::malloc(size); }
+extern "C" void* __cxa_allocate_exception(std::size_t size) {
+  return std::malloc(size);
+}
 
 extern "C" [[noreturn]] void __cxa_throw(void*, void*, void (*)(void*)) {
   static constexpr char Message[] = "the engine threw an exception";

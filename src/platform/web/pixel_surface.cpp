@@ -8,7 +8,9 @@ namespace drellow {
 
 namespace {
 
-constexpr std::uint32_t Opaque(Color color) { return 0xFF000000u | (color & 0x00FFFFFFu); }
+constexpr std::uint32_t Opaque(Color color) {
+  return 0xFF000000u | (color & 0x00FFFFFFu);
+}
 
 // A blend of `ink` over `under` at `coverage` / 255, channel by channel.
 std::uint32_t Blend(std::uint32_t under, Color ink, unsigned coverage) {
@@ -87,7 +89,8 @@ void PixelSurface::DrawWideText(int x, int y, std::u16string_view text) {
   const bool solid = brushStyle_ == BrushStyle::Solid;
   for (int my = 0; my < h; ++my) {
     std::uint32_t* row = &pixels_[Index(left, top + my)];
-    const std::uint8_t* coverage = &mask_[static_cast<std::size_t>(my) * static_cast<std::size_t>(w)];
+    const std::uint8_t* coverage =
+        &mask_[static_cast<std::size_t>(my) * static_cast<std::size_t>(w)];
     for (int mx = 0; mx < w; ++mx) {
       const unsigned c = coverage[mx];
       if (solid) row[mx] = Opaque(brushColor_);

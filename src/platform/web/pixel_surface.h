@@ -14,8 +14,9 @@ namespace drellow {
 class TextRasterizer {
  public:
   virtual ~TextRasterizer() = default;
-  virtual void Coverage(const std::string& face, int pixelHeight, bool bold, std::u16string_view text,
-                        int x, int y, int width, int height, std::uint8_t* mask) = 0;
+  virtual void Coverage(const std::string& face, int pixelHeight, bool bold,
+                        std::u16string_view text, int x, int y, int width, int height,
+                        std::uint8_t* mask) = 0;
   virtual bool HasGlyphsFor(const std::string& face, std::u16string_view text) = 0;
 };
 

@@ -3,11 +3,12 @@
 #include <string>
 
 // Provided by the page's script (drellow.js).
-#define DRELLOW_IMPORT(name) extern "C" __attribute__((import_module("drellow"), import_name(#name)))
+#define DRELLOW_IMPORT(name) \
+  extern "C" __attribute__((import_module("drellow"), import_name(#name)))
 DRELLOW_IMPORT(text_coverage)
 void drellow_text_coverage(const char16_t* face, int faceLength, int pixelHeight, int bold,
-                           const char16_t* text, int textLength, int x, int y, int width, int height,
-                           std::uint8_t* mask);
+                           const char16_t* text, int textLength, int x, int y, int width,
+                           int height, std::uint8_t* mask);
 DRELLOW_IMPORT(has_glyphs)
 int drellow_has_glyphs(const char16_t* face, int faceLength, const char16_t* text, int textLength);
 DRELLOW_IMPORT(fatal) void drellow_fatal(const char* message, int length);
