@@ -9,6 +9,7 @@ reader into the settings it runs; a bad .reg is refused naming its line; hostile
 """
 import functools
 import html
+import json
 import http.server
 import os
 import re
@@ -19,6 +20,7 @@ import sys
 import tempfile
 import threading
 import urllib.parse
+import zipfile
 import zlib
 
 BUILD, SIM, FIXTURES = sys.argv[1:4]
@@ -261,6 +263,26 @@ def test_hostile_addresses_rain():
         check(lit >= 1 and bounded and not console and element(dom, 'errors') == '',
               f'hostile address {index} rains ({lit} of {regions} halves) within bounds: '
               f'{fields}, console {console[:2]}')
+
+
+def test_lively_package_mirrors_the_panel():
+    out = os.path.join(SERVED, 'lively')
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), '..', '..', 'tools',
+                                                 'web', 'lively_package.py'), BUILD, out],
+                   check=True, capture_output=True, timeout=60)
+    with zipfile.ZipFile(os.path.join(out, 'drellow-lively.zip')) as z:
+        names = sorted(z.namelist())
+        info = json.loads(z.read('LivelyInfo.json'))
+        props = json.loads(z.read('LivelyProperties.json'))
+    check(names == ['LivelyInfo.json', 'LivelyProperties.json', 'drellow.js', 'drellow.wasm',
+                    'index.html'], f'the package holds the page and its two descriptions: {names}')
+    check(info.get('FileName') == 'index.html' and info.get('Type') == 1, 'LivelyInfo names the page')
+    dom, _ = page_dom('panel=1')
+    panel = dict(re.findall(r'<input name="(\w+)" type="range" min="0" max="(\d+)"', dom))
+    sliders = {k: str(v['max']) for k, v in props.items() if v['type'] == 'slider'}
+    check(sliders == panel, f"Lively's sliders are the panel's track bars: {sliders} {panel}")
+    inputs = set(re.findall(r'<(?:input|select)[^>]* name="(\w+)"', dom))
+    check(set(props) <= inputs, f'every Lively control is a panel control: {set(props) - inputs}')
 
 
 if __name__ == '__main__':

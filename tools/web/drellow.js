@@ -318,6 +318,7 @@ async function main() {
     resizing = setTimeout(() => { if (!params.get('screen')) start(); }, 200);
   });
   document.body.dataset.ready = '1';
+  dispatchEvent(new Event('drellow-ready'));
   requestAnimationFrame(tick);
 }
 
@@ -330,5 +331,24 @@ canvas.addEventListener('click', toggleFullScreen);
 addEventListener('keydown', (e) => { if (panel.hidden && e.target === document.body) toggleFullScreen(); });
 document.getElementById('settings').addEventListener('click', () => { panel.hidden = !panel.hidden; });
 if (params.get('wallpaper') === '1') document.getElementById('settings').hidden = true;
+
+// Lively Wallpaper sends each of its controls' values here, at start and on every change; they
+// are gathered and applied together, as the panel applies its own.
+let livelyValues = null;
+window.livelyPropertyListener = (name, value) => {
+  document.getElementById('settings').hidden = true;
+  const apply_ = () => {
+    const values = Object.assign({}, settings, livelyValues);
+    livelyValues = null;
+    apply(values);
+  };
+  if (!livelyValues) {
+    livelyValues = {};
+    setTimeout(() => (document.body.dataset.ready ? apply_()
+      : addEventListener('drellow-ready', apply_, { once: true })), 100);
+  }
+  livelyValues[name] = typeof value === 'boolean' ? (value ? '1' : '0')
+    : name === 'FontColour' ? colourValue(String(value)) : String(value);
+};
 
 main().catch((e) => { console.error(e); report(String(e)); });
