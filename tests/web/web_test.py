@@ -274,8 +274,14 @@ def test_lively_package_mirrors_the_panel():
         names = sorted(z.namelist())
         info = json.loads(z.read('LivelyInfo.json'))
         props = json.loads(z.read('LivelyProperties.json'))
-    check(names == ['LivelyInfo.json', 'LivelyProperties.json', 'drellow.js', 'drellow.wasm',
-                    'index.html'], f'the package holds the page and its two descriptions: {names}')
+    check(names == ['LivelyInfo.json', 'LivelyProperties.json', 'drellow-wasm.js', 'drellow.js',
+                    'drellow.wasm', 'index.html'],
+          f'the package holds the page and its two descriptions: {names}')
+    # Opened from a file, as wallpaper programs open it.
+    dom, console = chromium('file://' + os.path.abspath(os.path.join(out, 'drellow', 'index.html')) +
+                            '?seed=2&trace=5', '--dump-dom', budget=5000)
+    check(len(element(dom, 'trace-hash') or '') == 16 and not console,
+          f'the packaged page rains opened from a file: {console[:2]}')
     check(info.get('FileName') == 'index.html' and info.get('Type') == 1, 'LivelyInfo names the page')
     dom, _ = page_dom('panel=1')
     panel = dict(re.findall(r'<input name="(\w+)" type="range" min="0" max="(\d+)"', dom))

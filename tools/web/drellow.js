@@ -268,7 +268,11 @@ function importReg(bytes) {
 }
 
 async function main() {
-  const source = await (await fetch('drellow.wasm')).arrayBuffer();
+  // A page opened from a file (as wallpaper programs open it) may not fetch its neighbours: the
+  // Lively package carries the module inside a script as well.
+  const source = window.DRELLOW_WASM
+    ? Uint8Array.from(atob(window.DRELLOW_WASM), (c) => c.charCodeAt(0))
+    : await (await fetch('drellow.wasm')).arrayBuffer();
   const { instance } = await WebAssembly.instantiate(source, {
     drellow: {
       text_coverage: textCoverage,

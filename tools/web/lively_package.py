@@ -4,6 +4,7 @@ LivelyProperties.json (the settings as Lively's controls), zipped for Lively's "
 
   lively_package.py BUILD_WEB OUT_DIR
 """
+import base64
 import json
 import os
 import shutil
@@ -53,8 +54,20 @@ def main(build, out):
     folder = os.path.join(out, 'drellow')
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    for name in ('index.html', 'drellow.js', 'drellow.wasm'):
+    for name in ('drellow.js', 'drellow.wasm'):
         shutil.copy(os.path.join(build, name), folder)
+    # Wallpaper programs open the page from a file, where it may not fetch drellow.wasm: the module
+    # comes in a script too.
+    with open(os.path.join(build, 'drellow.wasm'), 'rb') as f:
+        module = base64.b64encode(f.read()).decode('ascii')
+    with open(os.path.join(folder, 'drellow-wasm.js'), 'w') as f:
+        f.write(f"window.DRELLOW_WASM = '{module}';\n")
+    with open(os.path.join(build, 'index.html')) as f:
+        page = f.read()
+    page = page.replace('<script src="drellow.js">',
+                        '<script src="drellow-wasm.js"></script>\n<script src="drellow.js">')
+    with open(os.path.join(folder, 'index.html'), 'w') as f:
+        f.write(page)
     info = {
         'AppVersion': '1.0.0.0',
         'Title': 'Drellow',
