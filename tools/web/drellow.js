@@ -76,6 +76,7 @@ function textCoverage(facePtr, faceLength, pixels, bold, textPtr, textLength, x,
   const data = glyphs.getImageData(0, 0, width, height).data;
   const out = new Uint8Array(wasm.memory.buffer, mask, width * height);
   for (let i = 0; i < out.length; i++) out[i] = data[i * 4 + 3];
+  return Math.ceil(glyphs.measureText(line).width);
 }
 // The browser draws the half-width katakana with its fallback fonts when the chosen one lacks them.
 function hasGlyphs(facePtr, faceLength, textPtr, textLength) {

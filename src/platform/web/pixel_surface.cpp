@@ -84,17 +84,17 @@ void PixelSurface::DrawWideText(int x, int y, std::u16string_view text) {
   const int left = std::max(x, 0), top = std::max(y, 0);
   const int w = width_ - left, h = height_ - top;
   mask_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  text_.Coverage(fontName_, PixelHeight(fontPoints_, pixelsPerInch_), fontBold_, text, x - left,
-                 y - top, w, h, mask_.data());
-  const bool solid = brushStyle_ == BrushStyle::Solid;
+  const int pixelHeight = PixelHeight(fontPoints_, pixelsPerInch_);
+  const int advance = text_.Coverage(fontName_, pixelHeight, fontBold_, text, x - left, y - top, w,
+                                     h, mask_.data());
+  // A solid brush fills the text's box, as GDI's opaque background does (a clear one nothing).
+  FillRect(Rect{x, y, x + advance, y + pixelHeight});
   for (int my = 0; my < h; ++my) {
     std::uint32_t* row = &pixels_[Index(left, top + my)];
     const std::uint8_t* coverage =
         &mask_[static_cast<std::size_t>(my) * static_cast<std::size_t>(w)];
     for (int mx = 0; mx < w; ++mx) {
-      const unsigned c = coverage[mx];
-      if (solid) row[mx] = Opaque(brushColor_);
-      if (c != 0) row[mx] = Blend(row[mx], fontColor_, c);
+      if (coverage[mx] != 0) row[mx] = Blend(row[mx], fontColor_, coverage[mx]);
     }
   }
   Changed(Rect{left, top, width_, height_});

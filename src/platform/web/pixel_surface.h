@@ -10,13 +10,14 @@
 namespace drellow {
 
 // Draws a line of text as coverage: one byte per pixel of a `width` x `height` mask, the text's
-// top-left corner at (x, y) of it. In a page the browser draws it with the chosen font.
+// top-left corner at (x, y) of it; returns the text's advance in pixels. In a page the browser
+// draws it with the chosen font.
 class TextRasterizer {
  public:
   virtual ~TextRasterizer() = default;
-  virtual void Coverage(const std::string& face, int pixelHeight, bool bold,
-                        std::u16string_view text, int x, int y, int width, int height,
-                        std::uint8_t* mask) = 0;
+  virtual int Coverage(const std::string& face, int pixelHeight, bool bold,
+                       std::u16string_view text, int x, int y, int width, int height,
+                       std::uint8_t* mask) = 0;
   virtual bool HasGlyphsFor(const std::string& face, std::u16string_view text) = 0;
 };
 

@@ -6,9 +6,9 @@
 #define DRELLOW_IMPORT(name) \
   extern "C" __attribute__((import_module("drellow"), import_name(#name)))
 DRELLOW_IMPORT(text_coverage)
-void drellow_text_coverage(const char16_t* face, int faceLength, int pixelHeight, int bold,
-                           const char16_t* text, int textLength, int x, int y, int width,
-                           int height, std::uint8_t* mask);
+int drellow_text_coverage(const char16_t* face, int faceLength, int pixelHeight, int bold,
+                          const char16_t* text, int textLength, int x, int y, int width, int height,
+                          std::uint8_t* mask);
 DRELLOW_IMPORT(has_glyphs)
 int drellow_has_glyphs(const char16_t* face, int faceLength, const char16_t* text, int textLength);
 DRELLOW_IMPORT(fatal) void drellow_fatal(const char* message, int length);
@@ -30,12 +30,13 @@ std::u16string Face(const std::string& face) {
 
 }  // namespace
 
-void BrowserText::Coverage(const std::string& face, int pixelHeight, bool bold,
-                           std::u16string_view text, int x, int y, int width, int height,
-                           std::uint8_t* mask) {
+int BrowserText::Coverage(const std::string& face, int pixelHeight, bool bold,
+                          std::u16string_view text, int x, int y, int width, int height,
+                          std::uint8_t* mask) {
   const std::u16string wide = Face(face);
-  drellow_text_coverage(wide.data(), static_cast<int>(wide.size()), pixelHeight, bold ? 1 : 0,
-                        text.data(), static_cast<int>(text.size()), x, y, width, height, mask);
+  return drellow_text_coverage(wide.data(), static_cast<int>(wide.size()), pixelHeight,
+                               bold ? 1 : 0, text.data(), static_cast<int>(text.size()), x, y,
+                               width, height, mask);
 }
 
 bool BrowserText::HasGlyphsFor(const std::string& face, std::u16string_view text) {

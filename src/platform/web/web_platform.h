@@ -14,8 +14,8 @@ namespace drellow {
 // chosen font (falling back to a monospace one) and hands back its coverage.
 class BrowserText : public TextRasterizer {
  public:
-  void Coverage(const std::string& face, int pixelHeight, bool bold, std::u16string_view text,
-                int x, int y, int width, int height, std::uint8_t* mask) override;
+  int Coverage(const std::string& face, int pixelHeight, bool bold, std::u16string_view text, int x,
+               int y, int width, int height, std::uint8_t* mask) override;
   bool HasGlyphsFor(const std::string& face, std::u16string_view text) override;
 };
 
