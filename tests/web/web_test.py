@@ -39,14 +39,14 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def chromium(url, *options, size=(800, 600), budget=3000):
+def chromium(url, *options, size=(800, 600), budget=3000, extra=()):
     """Runs the page in a fresh headless Chromium; gives its output and its console lines."""
     profile = tempfile.mkdtemp(prefix='drellow-chromium-', dir=SERVED)
     try:
         run = subprocess.run(
             ['chromium', '--headless=new', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
              '--no-first-run', '--user-data-dir=' + profile, '--enable-logging=stderr', '--v=0',
-             f'--window-size={size[0]},{size[1]}', f'--virtual-time-budget={budget}', *options,
+             f'--window-size={size[0]},{size[1]}', f'--virtual-time-budget={budget}', *extra, *options,
              url], capture_output=True, text=True, timeout=120)
     finally:
         shutil.rmtree(profile, ignore_errors=True)
@@ -197,6 +197,24 @@ def test_screenshot_shows_rain_everywhere():
     frames = re.search(r'data-frames="(\d+)"', dom)
     check(frames is not None and int(frames.group(1)) > 300,
           f'frames go on on the animation frames after those run at once ({frames and frames.group(1)})')
+
+
+def test_canvas_follows_the_window_and_its_pixel_ratio():
+    # window width, device pixel ratio, address, engines at least
+    cases = [(800, 1, 'seed=1', 1), (800, 2, 'seed=1', 1), (2000, 2, 'CellSize=0&seed=1', 2)]
+    for width, ratio, query, tiles in cases:
+        dom, console = page_dom(query, size=(width, 600),
+                                extra=[f'--force-device-scale-factor={ratio}'])
+        canvas = re.search(r'data-canvas="(\d+)x(\d+)@(\d+)"', dom)
+        window = re.search(r'data-window="(\d+)x(\d+)"', dom)
+        count = re.search(r'data-tiles="(\d+)"', dom)
+        ok = canvas and window and count and not console
+        if ok:
+            got = tuple(map(int, canvas.groups()))
+            want = (int(window.group(1)) * ratio, int(window.group(2)) * ratio, 96 * ratio)
+            ok = got == want and got[0] == width * ratio and int(count.group(1)) >= tiles
+        check(bool(ok), f'window {width} wide at ratio {ratio}: canvas {canvas and canvas.groups()}, '
+              f'window {window and window.groups()}, {count and count.group(1)} engines')
 
 
 def settings_of(line):

@@ -157,6 +157,8 @@ function start() {
   const tracedFrames = Math.min(100000, Number(params.get('trace')) || 0);
   const tiles = wasm.start(width, height, ppi, params.get('preview') === '1' ? 1 : 0, seed, tracedFrames > 0 ? 1 : 0);
   document.body.dataset.tiles = tiles;
+  document.body.dataset.canvas = width + 'x' + height + '@' + ppi;
+  document.body.dataset.window = innerWidth + 'x' + innerHeight;
   delay = wasm.frame_delay();
   image = null;
   frameNumber = 0;
