@@ -107,6 +107,7 @@ function systemCalls() {
 
 // Settings: the dialog's defaults under the address's values, FirstUse false as the dialog writes it.
 let NAMES = [], defaults = {}, controls = [];
+const rangeLabels = [];
 const EXTRAS = ['FontColour', 'TextA8', 'Monitors'];
 function parseLines(lines) {
   const values = {};
@@ -190,22 +191,31 @@ function tick(now) {
 const panel = document.getElementById('panel');
 function buildPanel() {
   const form = document.getElementById('controls');
-  let group = null, groupName = null;
+  const groups = new Map();
+  const SIZES = [8, 12, 16, 24, 36, 48, 72, 90];
   for (const line of text(wasm.panel_controls()).trim().split('\n')) {
     const [name, kind, range, caption, groupCaption] = line.split('|');
     controls.push([name, kind]);
-    if (groupCaption !== groupName) {
-      group = form.appendChild(document.createElement('fieldset'));
-      group.appendChild(document.createElement('legend')).textContent = groupCaption.trim();
-      groupName = groupCaption;
+    if (!groups.has(groupCaption)) {
+      const fieldset = form.appendChild(document.createElement('fieldset'));
+      fieldset.appendChild(document.createElement('legend')).textContent = groupCaption.trim();
+      groups.set(groupCaption, fieldset);
     }
-    const label = group.appendChild(document.createElement('label'));
+    const label = groups.get(groupCaption).appendChild(document.createElement('label'));
     const input = document.createElement('input');
     input.name = name;
     if (kind === 'range') Object.assign(input, { type: 'range', min: 0, max: range });
     else if (kind === 'check') input.type = 'checkbox';
     else input.type = 'text';
     label.append(kind === 'check' ? input : (name + ' '), kind === 'check' ? ' ' + (caption || 'Custom') : input);
+    if (kind === 'range') {
+      // The position, and for the size its cell side in pixels, as the dialog's size label shows.
+      const shown = label.appendChild(document.createElement('span'));
+      const update = () => { shown.textContent = ' ' + (name === 'CellSize' ? SIZES[input.value] : input.value); };
+      input.addEventListener('input', update);
+      input.addEventListener('change', update);
+      rangeLabels.push(update);
+    }
   }
   const look = form.appendChild(document.createElement('fieldset'));
   look.appendChild(document.createElement('legend')).textContent = 'Look';
@@ -227,6 +237,7 @@ function showPanel(values) {
       element.value = '#' + hex2(c & 255) + hex2((c >> 8) & 255) + hex2((c >> 16) & 255);
     } else element.value = value;
   }
+  for (const update of rangeLabels) update();
 }
 function readPanel() {
   const values = {};
