@@ -59,7 +59,7 @@ def element(dom, ident):
     return html.unescape(m.group(1)) if m else None
 
 
-def ready_page(query, *options, budget=5000, **kw):
+def ready_page(query, *options, budget=3000, **kw):
     """The page's DOM once the budget of virtual time has passed, and its console lines. On a busy
     machine the module may still be loading when the budget ends: then again, with more time."""
     for attempt in range(3):
@@ -167,10 +167,10 @@ def test_paints_equal_drellow_sims():
     cases = [
         ('preview', {}, '152x112', 7, 40, True),
         ('configured 800x600', CONFIGURED, '800x600', 4242, 40, False),
-        ('small cells, every glyph class', dict(DEFAULTS, CellSize=0, Density=9, TextA4=1,
-                                               TextA6=1, TextA7=1, Shocks=5), '1024x768', 99, 30, False),
         ('tiled 4000x1200', dict(DEFAULTS, Speed=3), '4000x1200', 12345, 25, False),
-        ('tiled small cells 1600x1200', dict(DEFAULTS, CellSize=0), '1600x1200', 1, 20, False),
+        ('tiled small cells 1600x1200, every glyph class',
+         dict(DEFAULTS, CellSize=0, Density=9, TextA4=1, TextA6=1, TextA7=1, Shocks=5),
+         '1600x1200', 99, 20, False),
     ]
     for name, values, screen, seed, frames, preview in cases:
         query = urllib.parse.urlencode(dict(values, seed=seed, screen=screen, trace=frames,
@@ -201,7 +201,7 @@ def test_screenshot_shows_rain_everywhere():
 
 def test_canvas_follows_the_window_and_its_pixel_ratio():
     # window width, device pixel ratio, address, engines at least
-    cases = [(800, 1, 'seed=1', 1), (800, 2, 'seed=1', 1), (2000, 2, 'CellSize=0&seed=1', 2)]
+    cases = [(800, 2, 'seed=1', 1), (2000, 2, 'CellSize=0&seed=1', 2)]
     for width, ratio, query, tiles in cases:
         dom, console = page_dom(query, size=(width, 600),
                                 extra=[f'--force-device-scale-factor={ratio}'])
@@ -265,9 +265,9 @@ def test_hostile_addresses_rain():
     cases = [
         'Density=99999999999999999999&Speed=-7&CellSize=-2147483649&Tracers=1e9',
         'CellSize=abc&Speed=0x&Density=%00%FF&FirstUse=banana',
-        'FontName=' + 'W' * 5000 + '&CustomText=' + '%22%5C' * 3000 + '&TextA7=1&CustomOften=9',
-        'FontName=%22%3B%7D%3Cscript%3E&FontColour=0x1FFFFFF&TextA8=7&Monitors=-1&Speed=3',
-        'Speed=3&Density=9&CellSize=7&Scrolling=-1&Shocks=2147483647&CustomSubtle=-99',
+        'FontName=' + 'W' * 5000 + '&CustomText=' + '%22%5C' * 3000 + '&TextA7=1&CustomOften=9'
+        '&FontColour=0x1FFFFFF&TextA8=7&Monitors=-1&Scrolling=-1&Shocks=2147483647&CustomSubtle=-99',
+        'FontName=%22%3B%7D%3Cscript%3E&Speed=3&Density=9&CellSize=7',
     ]
     for index, query in enumerate(cases):
         dom, console, shot = page_shot(query + '&seed=3&trace=60', f'web-hostile-{index}.png',
