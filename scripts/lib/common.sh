@@ -7,7 +7,7 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 # The web build: clang's WebAssembly target with Debian's WASI C library, C++ library and compiler
 # runtime; Chromium runs the page's tests.
-DRELLOW_WEB_PACKAGES=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium)
+DRELLOW_WEB_PACKAGES=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium python3)
 DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation wixl msitools
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml

@@ -231,7 +231,8 @@ def test_exported_reg_reads_back():
     dom, console = page_dom(urllib.parse.urlencode(values) + '&seed=1')
     exported = element(dom, 'reg')
     page_settings = element(dom, 'engine-settings')
-    check(bool(exported) and exported.startswith('REGEDIT4'), 'the page shows its .reg export')
+    check(bool(exported) and exported.startswith('Windows Registry Editor Version 5.00\n'),
+          'the page shows its .reg export, headed as the README\'s example')
     path = os.path.join(SERVED, 'exported.reg')
     with open(path, 'w', encoding='latin-1') as out:
         out.write(exported or '')

@@ -240,7 +240,12 @@ DRELLOW_EXPORT(panel_export) const char* PanelExport(const char* lines, int leng
     const std::string value = view.Values()[std::string(name)];
     written.SetValue(KeyPath, std::string(name), ValueFromText(name, value.empty() ? "0" : value));
   }
-  std::string reg = "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + KeyPath + "]\n";
+  // The header and layout of the README's deployment example.
+  std::string reg =
+      "Windows Registry Editor Version 5.00\n\n"
+      "; Drellow's settings, as the web page's panel shows them.\n"
+      "[HKEY_CURRENT_USER\\" +
+      KeyPath + "]\n";
   for (const std::string& name : written.ValueNames(KeyPath)) {
     reg += RegLine(name, *written.Find(KeyPath, name));
   }
