@@ -1,6 +1,8 @@
 // The page's entry point: the engine, its settings store and the settings panel's reader and
 // writer, driven from JavaScript. Every call runs on the browser's one thread.
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
