@@ -1,5 +1,6 @@
 // Headless runner of the real engine: prints a trace of what it does, one event per line.
 //   drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] [--seed N] [--frames N]
+//               [--tiled] [--settings] [--hash]
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -9,30 +10,19 @@
 #include "engine/saver_thread.h"
 #include "platform/manual_platform.h"
 #include "platform/null_surface.h"
+#include "tiled_rain.h"
+#include "trace_lines.h"
 
 namespace {
 
 using namespace drellow;
 
-class TracePrinter : public EngineObserver {
- public:
-  explicit TracePrinter(std::FILE* out) : out_(out) {}
-  void OnReset() override { std::fputs("reset\n", out_); }
-  void OnClear() override { std::fputs("clear\n", out_); }
-  void OnScroll(int column) override { std::fprintf(out_, "scroll %d\n", column); }
-  void OnPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) override {
-    std::fprintf(out_, "paint %d %d %u %u\n", column, row, glyph, kind);
-  }
-
- private:
-  std::FILE* out_;
-};
-
 int Usage(const char* message) {
-  std::fprintf(stderr,
-               "drellow-sim: %s\nusage: drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] "
-               "[--seed N] [--frames N]\n",
-               message);
+  std::fprintf(
+      stderr,
+      "drellow-sim: %s\nusage: drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] "
+      "[--seed N] [--frames N] [--tiled] [--settings] [--hash]\n",
+      message);
   return 2;
 }
 
@@ -47,7 +37,7 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 int main(int argc, char** argv) {
   std::string regFile;
   long long width = 1024, height = 768, dpi = 96, seed = 0, frames = 100;
-  bool preview = false;
+  bool preview = false, tiled = false, settingsOnly = false, hashOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -69,6 +59,15 @@ int main(int argc, char** argv) {
       if (!v || !ParseNumber(v, 1, 2147483647, dpi)) return Usage("--dpi needs 1..2147483647");
     } else if (arg == "--preview") {
       preview = true;
+    } else if (arg == "--tiled") {
+      // Engines laid out as the saver lays them out on a large monitor, framed in turn.
+      tiled = true;
+    } else if (arg == "--settings") {
+      // Only what the engine took from the store, then nothing else.
+      settingsOnly = true;
+    } else if (arg == "--hash") {
+      // Only the FNV-1a hash of the trace, as the web page reports it.
+      hashOnly = true;
     } else if (arg == "--seed") {
       const char* v = value();
       if (!v || !ParseNumber(v, 0, 0xFFFFFFFFLL, seed)) return Usage("--seed needs 0..4294967295");
@@ -89,21 +88,48 @@ int main(int argc, char** argv) {
   ManualPlatform platform;
   platform.SeedTime = static_cast<std::uint32_t>(seed);
   NullBitmap surface(static_cast<int>(width), static_cast<int>(height));
-  TracePrinter trace(stdout);
-  const Rect area{0, 0, static_cast<int>(width), static_cast<int>(height)};
+  TraceHash hash;
+  TraceLines trace([&](std::string_view line) {
+    if (settingsOnly) return;
+    if (hashOnly) {
+      hash.Add(line);
+    } else {
+      std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+  });
+  TraceLines settings(
+      [](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stdout); });
   const EngineDisplay display{static_cast<int>(width), static_cast<int>(height),
                               static_cast<int>(dpi), preview};
-  // Driven here frame by frame; the pacing thread is not started.
-  TSaverThread engine(platform, &surface, area, display, store, &trace);
-  std::printf(
-      "setup FrameDelay=%d CellSize=%d FontSize=%d MaxCol=%d MaxRow=%d ShockChance=%d "
-      "CustomActive=%d Mirror=%d Idle=%d CharsetLength=%zu\n",
-      engine.FrameDelay, engine.CellSize, engine.FontSize, engine.MaxCol, engine.MaxRow,
-      engine.ShockChance, engine.CustomActive ? 1 : 0, engine.Mirror ? 1 : 0, engine.Idle ? 1 : 0,
-      engine.Charset.size());
-  for (long long frame = 1; frame <= frames; ++frame) {
-    std::printf("frame %lld\n", frame);
-    engine.DoFrame();
+  auto run = [&](auto& engine) {
+    for (long long frame = 1; frame <= frames; ++frame) {
+      trace.Frame(frame);
+      engine.DoFrame();
+    }
+  };
+  if (tiled) {
+    TiledRain rain(
+        platform, surface, display, store, &trace,
+        [&](const Rect& tile, bool several) {
+          if (several) trace.Tile(tile);
+        },
+        [&](TSaverThread& engine) { trace.Setup(engine); });
+    if (settingsOnly) {
+      settings.Settings(rain.First());
+      return 0;
+    }
+    run(rain);
+  } else {
+    const Rect area{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    // Driven here frame by frame; the pacing thread is not started.
+    TSaverThread engine(platform, &surface, area, display, store, &trace);
+    if (settingsOnly) {
+      settings.Settings(engine);
+      return 0;
+    }
+    trace.Setup(engine);
+    run(engine);
   }
+  if (hashOnly) std::printf("%016llx\n", hash.Value());
   return 0;
 }

@@ -5,10 +5,14 @@
 DRELLOW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
+# The web build: clang's WebAssembly target with Debian's WASI C library, C++ library and compiler
+# runtime; Chromium runs the page's tests.
+DRELLOW_WEB_PACKAGES=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium python3)
 DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation wixl msitools
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
-  osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev)
+  osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev
+  "${DRELLOW_WEB_PACKAGES[@]}")
 # What scripts/package needs: the Windows compilers, the MSI tools, the signing tools and Python
 # (the packages' summary information, the size budget, the winget manifests and their check), no
 # Wine.

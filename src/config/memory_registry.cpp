@@ -408,7 +408,8 @@ std::vector<std::string> MemoryRegistry::ValueNames(const std::string& key) cons
   if (const Key* found = FindKey(key)) {
     for (const auto& entry : found->values) values.push_back(&entry.second);
   }
-  std::ranges::sort(values, {}, &NamedValue::order);
+  std::sort(values.begin(), values.end(),
+            [](const NamedValue* a, const NamedValue* b) { return a->order < b->order; });
   std::vector<std::string> names;
   names.reserve(values.size());
   for (const NamedValue* value : values) names.push_back(value->name);

@@ -1,0 +1,138 @@
+#include "platform/web/pixel_surface.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace drellow {
+
+namespace {
+
+constexpr std::uint32_t Opaque(Color color) {
+  return 0xFF000000u | (color & 0x00FFFFFFu);
+}
+
+// A blend of `ink` over `under` at `coverage` / 255, channel by channel.
+std::uint32_t Blend(std::uint32_t under, Color ink, unsigned coverage) {
+  std::uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const unsigned a = (under >> shift) & 0xFFu, b = (ink >> shift) & 0xFFu;
+    out |= ((a * (255 - coverage) + b * coverage + 127) / 255) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+PixelSurface::PixelSurface(int width, int height, TextRasterizer& text)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Opaque(0)),
+      text_(text) {}
+
+Rect PixelSurface::TakeChanged() {
+  const Rect changed = changed_;
+  changed_ = Rect{};
+  return changed;
+}
+
+void PixelSurface::Changed(const Rect& rect) {
+  if (changed_.Left >= changed_.Right || changed_.Top >= changed_.Bottom) {
+    changed_ = rect;
+    return;
+  }
+  changed_ = Rect{std::min(changed_.Left, rect.Left), std::min(changed_.Top, rect.Top),
+                  std::max(changed_.Right, rect.Right), std::max(changed_.Bottom, rect.Bottom)};
+}
+
+void PixelSurface::FillRect(const Rect& rect) {
+  if (brushStyle_ != BrushStyle::Solid) return;
+  const Rect cut{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, width_),
+                 std::min(rect.Bottom, height_)};
+  if (cut.Left >= cut.Right || cut.Top >= cut.Bottom) return;
+  for (int y = cut.Top; y < cut.Bottom; ++y) {
+    std::fill_n(&pixels_[Index(cut.Left, y)], cut.Right - cut.Left, Opaque(brushColor_));
+  }
+  Changed(cut);
+}
+
+int PixelSurface::PixelHeight(int points, int pixelsPerInch) {
+  const long long product = static_cast<long long>(points) * pixelsPerInch;
+  return static_cast<int>((product + 36) / 72);
+}
+
+char16_t PixelSurface::FromCodePage(unsigned char byte) {
+  // Windows-1252 where it differs from Latin-1; its five unused bytes stay as they are.
+  static constexpr std::array<char16_t, 32> High = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  if (byte >= 0x80 && byte < 0xA0) return High[byte - 0x80];
+  return byte;
+}
+
+void PixelSurface::DrawText(int x, int y, const std::string& text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (const char c : text) wide += FromCodePage(static_cast<unsigned char>(c));
+  DrawWideText(x, y, wide);
+}
+
+void PixelSurface::DrawWideText(int x, int y, std::u16string_view text) {
+  if (text.empty() || x >= width_ || y >= height_) return;
+  // The mask covers the surface from the text's corner on: text never reaches further.
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int w = width_ - left, h = height_ - top;
+  mask_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  const int pixelHeight = PixelHeight(fontPoints_, pixelsPerInch_);
+  const int advance = text_.Coverage(fontName_, pixelHeight, fontBold_, text, x - left, y - top, w,
+                                     h, mask_.data());
+  // A solid brush fills the text's box, as GDI's opaque background does (a clear one nothing).
+  FillRect(Rect{x, y, x + advance, y + pixelHeight});
+  for (int my = 0; my < h; ++my) {
+    std::uint32_t* row = &pixels_[Index(left, top + my)];
+    const std::uint8_t* coverage =
+        &mask_[static_cast<std::size_t>(my) * static_cast<std::size_t>(w)];
+    for (int mx = 0; mx < w; ++mx) {
+      if (coverage[mx] != 0) row[mx] = Blend(row[mx], fontColor_, coverage[mx]);
+    }
+  }
+  Changed(Rect{left, top, width_, height_});
+}
+
+bool PixelSurface::HasGlyphsFor(std::u16string_view text) {
+  return text_.HasGlyphsFor(fontName_, text);
+}
+
+void PixelSurface::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {
+  // Every surface of a page is a PixelSurface: its screen, its glyph bitmaps and atlas pages.
+  auto& pixels = static_cast<PixelSurface&>(source);
+  int sx = from.Left, sy = from.Top, dx = to.Left, dy = to.Top;
+  int w = to.Right - to.Left, h = to.Bottom - to.Top;
+  auto clip = [](int& s, int& d, int& extent, int sourceSize, int destSize) {
+    const int skip = std::max({0, -s, -d});
+    s += skip;
+    d += skip;
+    extent -= skip;
+    extent = std::min({extent, sourceSize - s, destSize - d});
+  };
+  clip(sx, dx, w, pixels.width_, width_);
+  clip(sy, dy, h, pixels.height_, height_);
+  if (w <= 0 || h <= 0) return;
+  // Rows in the order that reads an overlapping source before overwriting it; within a row,
+  // memmove's own rule.
+  const bool upwards = &pixels == this && dy > sy;
+  for (int i = 0; i < h; ++i) {
+    const int row = upwards ? h - 1 - i : i;
+    std::memmove(&pixels_[Index(dx, dy + row)], &pixels.pixels_[pixels.Index(sx, sy + row)],
+                 static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+  }
+  Changed(Rect{dx, dy, dx + w, dy + h});
+}
+
+void PixelSurface::DrawBitmap(int x, int y, Bitmap& bitmap) {
+  CopyRect(Rect{x, y, x + bitmap.Width(), y + bitmap.Height()}, bitmap,
+           Rect{0, 0, bitmap.Width(), bitmap.Height()});
+}
+
+}  // namespace drellow

@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium, served on the loopback address.
+
+  web_test.py BUILD_WEB DRELLOW_SIM FIXTURES
+
+The page's paints equal drellow-sim's at the same seed and settings; after a few seconds its
+rain covers the canvas with nothing in the console; the .reg it exports is read by the project's
+reader into the settings it runs; a bad .reg is refused naming its line; hostile addresses rain.
+"""
+import functools
+import html
+import json
+import http.server
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+import zipfile
+import zlib
+
+BUILD, SIM, FIXTURES = sys.argv[1:4]
+SERVED = tempfile.mkdtemp(prefix='drellow-web-')
+FAILURES = []
+
+
+def check(ok, what):
+    print(('ok   ' if ok else 'FAIL ') + (what if len(what) < 400 else what[:400] + '...'), flush=True)
+    if not ok:
+        FAILURES.append(what)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def chromium(url, *options, size=(800, 600), budget=3000, extra=()):
+    """Runs the page in a fresh headless Chromium; gives its output and its console lines."""
+    profile = tempfile.mkdtemp(prefix='drellow-chromium-', dir=SERVED)
+    try:
+        run = subprocess.run(
+            ['chromium', '--headless=new', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
+             '--no-first-run', '--user-data-dir=' + profile, '--enable-logging=stderr', '--v=0',
+             f'--window-size={size[0]},{size[1]}', f'--virtual-time-budget={budget}', *extra, *options,
+             url], capture_output=True, text=True, timeout=120)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    console = [line for line in run.stderr.splitlines() if ':CONSOLE' in line]
+    return run.stdout, console
+
+
+def element(dom, ident):
+    m = re.search(r'id="%s"[^>]*>(.*?)</' % re.escape(ident), dom, re.S)
+    return html.unescape(m.group(1)) if m else None
+
+
+def ready_page(query, *options, budget=3000, **kw):
+    """The page's DOM once the budget of virtual time has passed, and its console lines. On a busy
+    machine the module may still be loading when the budget ends: then again, with more time."""
+    for attempt in range(3):
+        dom, console = chromium(BASE + '?' + query, '--dump-dom', *options,
+                                budget=budget << attempt, **kw)
+        if 'data-ready="1"' in dom:
+            break
+    return dom, console
+
+
+def page_dom(query, **kw):
+    return ready_page(query, **kw)
+
+
+def page_shot(query, name, **kw):
+    """The same, with a screenshot of the page at the end."""
+    shot = os.path.join(SHOTS, name)
+    dom, console = ready_page(query, '--screenshot=' + shot, **kw)
+    return dom, console, shot
+
+
+def sim(*args):
+    return subprocess.run([SIM, *args], capture_output=True, text=True, check=True,
+                          timeout=120).stdout
+
+
+def reg_file(values, name):
+    """The settings as a REGEDIT4 file the project's reader takes: FirstUse false, every value."""
+    lines = ['REGEDIT4', '', r'[HKEY_CURRENT_USER\Software\Drellow107]', '"FirstUse"=dword:00000000']
+    for key, value in values.items():
+        if key in ('CustomText', 'FontName'):
+            lines.append('"%s"="%s"' % (key, value))
+        else:
+            lines.append('"%s"=dword:%08x' % (key, int(value) & 0xFFFFFFFF))
+    path = os.path.join(SERVED, name)
+    with open(path, 'w', encoding='latin-1') as out:
+        out.write('\n'.join(lines) + '\n')
+    return path
+
+
+def png_pixels(path):
+    """Width, height and rows of (r, g, b) of an 8-bit non-interlaced PNG, as Chromium writes."""
+    data = open(path, 'rb').read()
+    pos, idat, width = 8, b'', 0
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+            assert depth == 8 and colour in (2, 6), 'unexpected PNG format'
+            channels = 4 if colour == 6 else 3
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def rain_regions(path, columns=4, rows=3):
+    """How many of a grid of regions of the screenshot hold a green glyph pixel, of how many."""
+    width, height, pixels = png_pixels(path)
+    lit = set()
+    for y in range(0, height, 2):
+        for x in range(0, width, 2):
+            r, g, b = pixels[y][x]
+            if g > 60 and g > r + 20 and g > b + 20:
+                lit.add((x * columns // width, y * rows // height))
+    return len(lit), columns * rows
+
+
+# A configured store, most values off their defaults: given as an address and as a .reg file.
+CONFIGURED = {'Speed': 2, 'Tracers': 4, 'Erasers': 1, 'Density': 7, 'Scrolling': 5, 'Shocks': 3,
+              'CustomSubtle': 5, 'CustomOften': 7, 'CellSize': 2, 'CustomText': 'MATRIX',
+              'FontName': 'Lucida Console', 'FontBold': 0, 'FontMirror': 0, 'FontFlash': 0,
+              'TextA1': 1, 'TextA2': 0, 'TextA3': 1, 'TextA4': 0, 'TextA5': 1, 'TextA6': 1,
+              'TextA7': 1, 'Idle': 0}
+DEFAULTS = {'Speed': 1, 'Tracers': 2, 'Erasers': 2, 'Density': 4, 'Scrolling': 2, 'Shocks': 2,
+            'CustomSubtle': 9, 'CustomOften': 3, 'CellSize': 3, 'CustomText': 'ZENTHA',
+            'FontName': 'Courier New', 'FontBold': 1, 'FontMirror': 1, 'FontFlash': 1,
+            'TextA1': 1, 'TextA2': 1, 'TextA3': 0, 'TextA4': 0, 'TextA5': 0, 'TextA6': 0,
+            'TextA7': 0, 'Idle': 1}
+
+
+def test_paints_equal_drellow_sims():
+    # name, settings over the defaults, screen, seed, frames, preview
+    cases = [
+        ('preview', {}, '152x112', 7, 40, True),
+        ('configured 800x600', CONFIGURED, '800x600', 4242, 40, False),
+        ('tiled 4000x1200', dict(DEFAULTS, Speed=3), '4000x1200', 12345, 25, False),
+        ('tiled small cells 1600x1200, every glyph class',
+         dict(DEFAULTS, CellSize=0, Density=9, TextA4=1, TextA6=1, TextA7=1, Shocks=5),
+         '1600x1200', 99, 20, False),
+    ]
+    for name, values, screen, seed, frames, preview in cases:
+        query = urllib.parse.urlencode(dict(values, seed=seed, screen=screen, trace=frames,
+                                            **({'preview': 1} if preview else {})))
+        dom, console = page_dom(query)
+        got = element(dom, 'trace-hash')
+        args = ['--reg', reg_file(values, 'case.reg')] if values else []
+        args += ['--screen', screen, '--seed', str(seed), '--frames', str(frames), '--tiled', '--hash']
+        expected = sim(*args, *(['--preview'] if preview else [])).strip()
+        check(got == expected, f'paints of {name}: page {got}, drellow-sim {expected}')
+        check(not console, f'no console output for {name}: {console[:3]}')
+    # The tiled cases are tiled indeed: several engines' setups in drellow-sim's trace.
+    tiles = sim('--screen', '4000x1200', '--frames', '0', '--tiled').count('\ntile ')
+    check(tiles >= 1, f'4000x1200 is laid out in tiles ({tiles + 1 if tiles else 1})')
+
+
+def test_screenshot_shows_rain_everywhere():
+    # Headless Chromium gives a page few animation frames in virtual time: the page runs 300
+    # frames at once on start (trace=) and then goes on on its animation frames.
+    dom, console, shot = page_shot('seed=5&Speed=3&Density=9&trace=300', 'web-rain.png')
+    lit, regions = rain_regions(shot)
+    check(lit == regions, f'rain in {lit} of {regions} regions of the screenshot ({shot})')
+    check(not console and element(dom, 'errors') == '', f'no console output, no error: {console[:3]}')
+    frames = re.search(r'data-frames="(\d+)"', dom)
+    check(frames is not None and int(frames.group(1)) > 300,
+          f'frames go on on the animation frames after those run at once ({frames and frames.group(1)})')
+
+
+def test_canvas_follows_the_window_and_its_pixel_ratio():
+    # window width, device pixel ratio, address, engines at least
+    cases = [(800, 2, 'seed=1', 1), (2000, 2, 'CellSize=0&seed=1', 2)]
+    for width, ratio, query, tiles in cases:
+        dom, console = page_dom(query, size=(width, 600),
+                                extra=[f'--force-device-scale-factor={ratio}'])
+        canvas = re.search(r'data-canvas="(\d+)x(\d+)@(\d+)"', dom)
+        window = re.search(r'data-window="(\d+)x(\d+)"', dom)
+        count = re.search(r'data-tiles="(\d+)"', dom)
+        ok = canvas and window and count and not console
+        if ok:
+            got = tuple(map(int, canvas.groups()))
+            want = (int(window.group(1)) * ratio, int(window.group(2)) * ratio, 96 * ratio)
+            ok = got == want and got[0] == width * ratio and int(count.group(1)) >= tiles
+        check(bool(ok), f'window {width} wide at ratio {ratio}: canvas {canvas and canvas.groups()}, '
+              f'window {window and window.groups()}, {count and count.group(1)} engines')
+
+
+def settings_of(line):
+    fields = dict(item.split('=', 1) for item in line.split('\n')[0].split()[1:])
+    for extra in line.split('\n')[1:]:
+        if '=' in extra:
+            key, value = extra.split('=', 1)
+            fields[key] = value
+    return fields
+
+
+def test_exported_reg_reads_back():
+    values = dict(CONFIGURED, FontColour=0x3366FF, TextA8=1, Monitors=1)
+    dom, console = page_dom(urllib.parse.urlencode(values) + '&seed=1')
+    exported = element(dom, 'reg')
+    page_settings = element(dom, 'engine-settings')
+    check(bool(exported) and exported.startswith('Windows Registry Editor Version 5.00\n'),
+          'the page shows its .reg export, headed as the README\'s example')
+    path = os.path.join(SERVED, 'exported.reg')
+    with open(path, 'w', encoding='latin-1') as out:
+        out.write(exported or '')
+    read = sim('--reg', path, '--settings')
+    check(read == page_settings, f'the exported .reg reads as the page runs:\n{read}\n{page_settings}')
+    fields = settings_of(read)
+    expected = {'FrameDelay': '10', 'Density': '7', 'CellSize': '16', 'CustomText': 'MATRIX',
+                'FontName': 'Lucida Console', 'FontMirror': '0', 'TextA6': '1',
+                'FontColour': str(0x3366FF), 'TextA8': '1', 'Monitors': '1'}
+    wrong = {k: (fields.get(k), v) for k, v in expected.items() if fields.get(k) != v}
+    check(not wrong, f'the exported .reg holds the address\'s settings (wrong: {wrong})')
+    order = re.findall(r'^"(\w+)"=', exported or '', re.M)
+    check(order[-3:] == ['FontColour', 'TextA8', 'Monitors'] and len(order) == 26,
+          f'the export writes the 23 and then the three beyond them: {order}')
+
+
+def test_bad_reg_import_is_refused():
+    with open(os.path.join(SERVED, 'bad.reg'), 'w') as out:
+        out.write('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Drellow107]\n"Density"=dword:zz\n')
+    dom, console = page_dom('import=bad.reg&Density=6')
+    text = element(dom, 'message') or ''
+    check('Not imported' in text and 'line 4' in text, f'a bad .reg is refused naming its line: "{text}"')
+    check('Density=6' in (element(dom, 'engine-settings') or ''), 'the refused file changes nothing')
+    good = reg_file(dict(CONFIGURED), 'good.reg')
+    dom, console = page_dom('import=' + os.path.basename(good))
+    check((element(dom, 'message') or '') == 'Imported.' and
+          'Density=7' in (element(dom, 'engine-settings') or ''), 'a good .reg is imported and runs')
+
+
+def test_hostile_addresses_rain():
+    cases = [
+        'Density=99999999999999999999&Speed=-7&CellSize=-2147483649&Tracers=1e9',
+        'CellSize=abc&Speed=0x&Density=%00%FF&FirstUse=banana',
+        'FontName=' + 'W' * 5000 + '&CustomText=' + '%22%5C' * 3000 + '&TextA7=1&CustomOften=9'
+        '&FontColour=0x1FFFFFF&TextA8=7&Monitors=-1&Scrolling=-1&Shocks=2147483647&CustomSubtle=-99',
+        'FontName=%22%3B%7D%3Cscript%3E&Speed=3&Density=9&CellSize=7',
+    ]
+    for index, query in enumerate(cases):
+        dom, console, shot = page_shot(query + '&seed=3&trace=60', f'web-hostile-{index}.png',
+                                       size=(480, 360))
+        lit, regions = rain_regions(shot, 2, 1)
+        fields = settings_of(element(dom, 'engine-settings') or 'settings')
+        bounded = (0 <= int(fields.get('Density', -1)) <= 9 and
+                   int(fields.get('CellSize', 0)) in (8, 12, 16, 24, 36, 48, 72, 90) and
+                   int(fields.get('FrameDelay', -1)) in (0, 10, 30, 150) and
+                   int(fields.get('FontColour', -1)) < 1 << 24)
+        check(lit >= 1 and bounded and not console and element(dom, 'errors') == '',
+              f'hostile address {index} rains ({lit} of {regions} halves) within bounds: '
+              f'{fields}, console {console[:2]}')
+
+
+def test_lively_package_mirrors_the_panel():
+    out = os.path.join(SERVED, 'lively')
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), '..', '..', 'tools',
+                                                 'web', 'lively_package.py'), BUILD, out],
+                   check=True, capture_output=True, timeout=60)
+    with zipfile.ZipFile(os.path.join(out, 'drellow-lively.zip')) as z:
+        names = sorted(z.namelist())
+        info = json.loads(z.read('LivelyInfo.json'))
+        props = json.loads(z.read('LivelyProperties.json'))
+    check(names == ['LivelyInfo.json', 'LivelyProperties.json', 'drellow-wasm.js', 'drellow.js',
+                    'drellow.wasm', 'index.html'],
+          f'the package holds the page and its two descriptions: {names}')
+    # Opened from a file, as wallpaper programs open it.
+    dom, console = chromium('file://' + os.path.abspath(os.path.join(out, 'drellow', 'index.html')) +
+                            '?seed=2&trace=5', '--dump-dom', budget=5000)
+    check(len(element(dom, 'trace-hash') or '') == 16 and not console,
+          f'the packaged page rains opened from a file: {console[:2]}')
+    check(info.get('FileName') == 'index.html' and info.get('Type') == 1, 'LivelyInfo names the page')
+    dom, _ = page_dom('panel=1')
+    panel = dict(re.findall(r'<input name="(\w+)" type="range" min="0" max="(\d+)"', dom))
+    sliders = {k: str(v['max']) for k, v in props.items() if v['type'] == 'slider'}
+    check(sliders == panel, f"Lively's sliders are the panel's track bars: {sliders} {panel}")
+    inputs = set(re.findall(r'<(?:input|select)[^>]* name="(\w+)"', dom))
+    check(set(props) <= inputs, f'every Lively control is a panel control: {set(props) - inputs}')
+
+
+if __name__ == '__main__':
+    for name in ('index.html', 'drellow.js', 'drellow.wasm'):
+        shutil.copy(os.path.join(BUILD, name), SERVED)
+    server = http.server.ThreadingHTTPServer(
+        ('127.0.0.1', 0), functools.partial(QuietHandler, directory=SERVED))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    BASE = f'http://127.0.0.1:{server.server_address[1]}/index.html'
+    # Screenshots are kept under build/ for a person to look at.
+    SHOTS = os.path.join(BUILD, '..', 'web-test')
+    os.makedirs(SHOTS, exist_ok=True)
+    try:
+        selected = sys.argv[4:] or [n for n in list(globals()) if n.startswith('test_')]
+        for test in selected:
+            print('--', test, flush=True)
+            globals()[test]()
+    finally:
+        server.shutdown()
+        shutil.rmtree(SERVED, ignore_errors=True)
+    print(f'{len(FAILURES)} failed' if FAILURES else 'all passed')
+    sys.exit(1 if FAILURES else 0)
