@@ -91,14 +91,6 @@ int CALLBACK AddFontFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM
   return 1;
 }
 
-// Whether the control at tab place `tab` of a parent is a radio button.
-bool IsRadioRow(std::string_view parent, int tab) {
-  const auto& controls = ConfigFormControls();
-  return std::any_of(controls.begin(), controls.end(), [&](const ControlRow& row) {
-    return row.parent == parent && row.tab == tab && row.kind == ControlKind::RadioButton;
-  });
-}
-
 std::string WindowTextOf(HWND window) {
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
   text.resize(
@@ -352,8 +344,7 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
     case ControlKind::RadioButton:
       windowClass = "BUTTON";
       style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
-      // The buttons that follow one another in the tab order form one group.
-      if (entry.tab >= 0 && !IsRadioRow(entry.parent, entry.tab - 1)) style |= WS_GROUP;
+      if (entry.Has(GroupStart)) style |= WS_GROUP;
       break;
     case ControlKind::ColourList:
       windowClass = "COMBOBOX";

@@ -11,6 +11,7 @@ using namespace control_flag;
 
 constexpr unsigned Right = RightAligned;
 constexpr unsigned Wrap = WordWrap;
+constexpr unsigned Group = GroupStart;
 
 // clang-format off
 constexpr ControlRow Controls[] = {
@@ -68,7 +69,7 @@ constexpr ControlRow Controls[] = {
   {"PaintBoxColour",    Swatch,   "GroupBoxLook",    12,  76, 154,  28, "",                               2, 0, 0, "",             "butColourClick",      0},
   {"CheckBoxA8",        CheckBox, "GroupBoxLook",    12, 116, 158,  17, "Half-width katakana",            3, 0, 0, "TextA8",       "",                    0},
   {"LabelMonitors",     Label,    "GroupBoxLook",    12, 184, 154,  14, "Rain on",                       -1, 0, 0, "",             "",                    0},
-  {"RadioEvery",        RadioButton, "GroupBoxLook", 12, 202, 154,  17, "Every monitor",                  4, 0, 0, "",             "",                    0},
+  {"RadioEvery",        RadioButton, "GroupBoxLook", 12, 202, 154,  17, "Every monitor",                  4, 0, 0, "",             "",                    Group},
   {"RadioMain",         RadioButton, "GroupBoxLook", 12, 222, 154,  17, "The main monitor only",          5, 0, 0, "Monitors",     "",                    0},
 
   {"Label7",            Label,    "GroupBox5",       16,  22,  36,  14, "Density",                       -1, 0, 0, "",             "",                    0},

@@ -30,6 +30,8 @@ inline constexpr unsigned DefaultButton = 1u << 2;  // Enter
 inline constexpr unsigned CancelButton = 1u << 3;   // Esc
 // Blue, with an up-arrow cursor; shows the download page.
 inline constexpr unsigned Link = 1u << 4;
+// The first of a group of radio buttons: checking one unchecks the others up to the next group.
+inline constexpr unsigned GroupStart = 1u << 5;
 }  // namespace control_flag
 
 struct ControlRow {
