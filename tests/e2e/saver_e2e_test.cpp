@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <iterator>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
