@@ -771,7 +771,13 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsThreeValues
     EXPECT_EQ(TextOf(list), "Amber");
 
     dialog.Click("CheckBoxA8");
-    dialog.Click("RadioMain");
+    // Tab reaches the checked button of the two; an arrow key moves the choice to the other.
+    SendMessageA(dialog.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(dialog["RadioEvery"]),
+                 TRUE);
+    WaitFor([&] { return dialog.FocusName() == "RadioEvery"; }, 2000);
+    dialog.Press(VK_DOWN);
+    EXPECT_TRUE(WaitFor([&] { return dialog.FocusName() == "RadioMain"; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return dialog.Checked("RadioMain"); }, 2000));
     EXPECT_FALSE(dialog.Checked("RadioEvery")) << "one choice of monitors";
     shown = dialog.Show();
     dialog.PressButton("butOK");
