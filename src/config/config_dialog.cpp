@@ -3,6 +3,7 @@
 #include <windows.h>
 // After windows.h.
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <map>
@@ -14,10 +15,13 @@
 
 #include "config/config_form.h"
 #include "config/dialog_store.h"
+#include "config/palette.h"
+#include "config/settings_store.h"
 #include "platform/pixel_density.h"
 #include "platform/system_library_path.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/window.h"
 
 namespace drellow {
@@ -31,6 +35,10 @@ constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 constexpr int kDropDownCount = 8;
 // A thumb short enough to leave room for the ticks below it in a bar 22 pixels high.
 constexpr int kThumbLength = 14;
+// The colour list's last entry, for any colour without a name.
+constexpr char kOtherColour[] = "Other";
+
+using ChooseColorProc = BOOL(WINAPI*)(LPCHOOSECOLORW);
 
 struct FontDeleter {
   void operator()(HFONT font) const { DeleteObject(font); }
@@ -144,6 +152,8 @@ class TfrmConfig : public ConfigView, public Window {
   void SetEnabled(std::string_view control, bool enabled) override {
     EnableWindow(Control(control), enabled ? TRUE : FALSE);
   }
+  void SetColour(std::uint32_t colour) override;
+  std::uint32_t Colour() override { return colour_; }
 
  private:
   using Handler = void (TfrmConfig::*)();
@@ -163,6 +173,8 @@ class TfrmConfig : public ConfigView, public Window {
   void ChangeDensity(int dpi, const RECT& suggested);
   int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
   void FitLabel(HWND label, const ControlRow& entry);
+  // The swatch: the chosen colour's shades side by side on black, as the rain draws them.
+  void PaintSwatch(const DRAWITEMSTRUCT& item) const;
   HWND Control(std::string_view name) const {
     const auto found = controls_.find(name);
     return found == controls_.end() ? nullptr : found->second;
@@ -185,6 +197,8 @@ class TfrmConfig : public ConfigView, public Window {
   void CheckBoxA7Click() { UpdateCustomControls(); }
   void GroupBoxCustomClick();
   void UpdateCustomControls() { drellow::UpdateCustomControls(*this); }
+  void ComboBoxColourChange();
+  void butColourClick();
 
   // The window in front at start, which owns the dialog; null for none.
   HWND owner_;
@@ -196,6 +210,9 @@ class TfrmConfig : public ConfigView, public Window {
   std::map<HWND, const ControlRow*> rows_;
   int nextId_ = kFirstControlId;
   bool closed_ = false;
+  std::uint32_t colour_ = defaults::FontColour;
+  // The colour picker's own sixteen custom colours, kept while the dialog is open.
+  COLORREF customColours_[16] = {};
   bool FirstUse = false;
 };
 
@@ -324,6 +341,19 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
       style |= WS_TABSTOP | ES_AUTOHSCROLL;
       exStyle |= WS_EX_CLIENTEDGE;
       break;
+    case ControlKind::RadioButton:
+      windowClass = "BUTTON";
+      style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
+      if (entry.Has(GroupStart)) style |= WS_GROUP;
+      break;
+    case ControlKind::ColourList:
+      windowClass = "COMBOBOX";
+      style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+      break;
+    case ControlKind::Swatch:
+      windowClass = "BUTTON";
+      style |= WS_TABSTOP | BS_OWNERDRAW;
+      break;
   }
   const HWND control = CreateWindowExA(exStyle, windowClass, caption.c_str(), style,
                                        Scale(entry.left), Scale(entry.top), Scale(entry.width),
@@ -347,6 +377,12 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
     case ControlKind::Edit:
       SendMessageA(control, EM_SETLIMITTEXT, 0, 0);
       break;
+    case ControlKind::ColourList:
+      for (const NamedColour& named : NamedColours) {
+        SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(named.Name));
+      }
+      SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kOtherColour));
+      break;
     default:
       break;
   }
@@ -355,7 +391,7 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
 
 int TfrmConfig::WindowHeight(const ControlRow& entry) const {
   // A combo box's window includes the list that drops down.
-  if (entry.kind == ControlKind::ComboBox) {
+  if (entry.kind == ControlKind::ComboBox || entry.kind == ControlKind::ColourList) {
     return Scale(entry.height) + kDropDownCount * Scale(14) + 2;
   }
   return Scale(entry.height);
@@ -371,6 +407,7 @@ void TfrmConfig::LayOut(HWND control, const ControlRow& entry) {
       SendMessageA(control, TBM_SETTHUMBLENGTH, Scale(kThumbLength), 0);
       break;
     case ControlKind::ComboBox:
+    case ControlKind::ColourList:
       SendMessageA(control, CB_SETITEMHEIGHT, 0, Scale(14));
       break;
     default:
@@ -408,6 +445,8 @@ void TfrmConfig::Fire(std::string_view event) {
       {"Label2Click", &TfrmConfig::Label2Click},
       {"CheckBoxA7Click", &TfrmConfig::CheckBoxA7Click},
       {"GroupBoxCustomClick", &TfrmConfig::GroupBoxCustomClick},
+      {"ComboBoxColourChange", &TfrmConfig::ComboBoxColourChange},
+      {"butColourClick", &TfrmConfig::butColourClick},
   };
   const auto found = handlers.find(event);
   if (found != handlers.end()) (this->*found->second)();
@@ -475,6 +514,63 @@ void TfrmConfig::GroupBoxCustomClick() {
   UpdateCustomControls();
 }
 
+void TfrmConfig::SetColour(std::uint32_t colour) {
+  colour_ = colour & 0x00FFFFFFu;
+  const auto named = std::find_if(NamedColours.begin(), NamedColours.end(),
+                                  [this](const NamedColour& n) { return n.Colour == colour_; });
+  SendMessageA(Control("ComboBoxColour"), CB_SETCURSEL,
+               static_cast<WPARAM>(named - NamedColours.begin()), 0);
+  InvalidateRect(Control("PaintBoxColour"), nullptr, FALSE);
+}
+
+void TfrmConfig::ComboBoxColourChange() {
+  const LRESULT index = SendMessageA(Control("ComboBoxColour"), CB_GETCURSEL, 0, 0);
+  if (index >= 0 && static_cast<std::size_t>(index) < NamedColours.size()) {
+    SetColour(NamedColours[static_cast<std::size_t>(index)].Colour);
+  } else {
+    butColourClick();
+  }
+}
+
+void TfrmConfig::butColourClick() {
+  // Loaded by its full path only when wanted, like every library the system may not have mapped.
+  const SystemLibrary library("comdlg32.dll");
+  const auto choose = library.Entry<ChooseColorProc>("ChooseColorW");
+  CHOOSECOLORW choice{};
+  choice.lStructSize = sizeof choice;
+  choice.hwndOwner = Handle();
+  choice.rgbResult = colour_;
+  choice.lpCustColors = customColours_;
+  choice.Flags = CC_RGBINIT | CC_FULLOPEN;
+  // Without the picker, or when it is cancelled, the colour stays; the list shows it again.
+  SetColour(choose != nullptr && choose(&choice) ? choice.rgbResult : colour_);
+}
+
+void TfrmConfig::PaintSwatch(const DRAWITEMSTRUCT& item) const {
+  const RECT& all = item.rcItem;
+  FillRect(item.hDC, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  const Palette palette = PaletteOf(colour_);
+  const std::uint32_t shades[] = {palette.Faded, palette.Trail, palette.HeadDim,
+                                  palette.HeadBright};
+  const int gap = Scale(3);
+  const int width = all.right - all.left - gap;
+  for (int i = 0; i < 4; ++i) {
+    RECT band{all.left + gap + width * i / 4, all.top + gap, all.left + width * (i + 1) / 4,
+              all.bottom - gap};
+    // 0x00BBGGRR is a COLORREF as it stands.
+    const HBRUSH brush = CreateSolidBrush(shades[i]);
+    FillRect(item.hDC, &band, brush);
+    DeleteObject(brush);
+  }
+  if (item.itemState & ODS_FOCUS) {
+    RECT focus = all;
+    InflateRect(&focus, -1, -1);
+    SetTextColor(item.hDC, RGB(255, 255, 255));
+    SetBkColor(item.hDC, RGB(0, 0, 0));
+    DrawFocusRect(item.hDC, &focus);
+  }
+}
+
 // Every way of closing ends here: the owner is usable again before the dialog goes, so it is the
 // window that comes to the front.
 void TfrmConfig::Close() {
@@ -487,6 +583,11 @@ void TfrmConfig::Close() {
 LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
+      if (HIWORD(wParam) == CBN_SELCHANGE &&
+          reinterpret_cast<HWND>(lParam) == Control("ComboBoxColour")) {
+        ComboBoxColourChange();
+        return 0;
+      }
       if (HIWORD(wParam) != BN_CLICKED) break;  // also STN_CLICKED
       const int id = LOWORD(wParam);
       // Enter and Esc arrive as IDOK and IDCANCEL, with or without the button's handle.
@@ -513,6 +614,12 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item.hwndItem != Control("PaintBoxColour")) break;
+      PaintSwatch(item);
+      return TRUE;
+    }
     case WM_DPICHANGED:
       ChangeDensity(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
@@ -546,6 +653,7 @@ LRESULT CALLBACK TfrmConfig::ContainerProc(HWND window, UINT message, WPARAM wPa
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSCROLLBAR:
+    case WM_DRAWITEM:
       if (form->Handle()) return SendMessageA(form->Handle(), message, wParam, lParam);
       break;
     case WM_NCHITTEST:

@@ -11,6 +11,7 @@ using namespace control_flag;
 
 constexpr unsigned Right = RightAligned;
 constexpr unsigned Wrap = WordWrap;
+constexpr unsigned Group = GroupStart;
 
 // clang-format off
 constexpr ControlRow Controls[] = {
@@ -20,6 +21,8 @@ constexpr ControlRow Controls[] = {
   {"GroupBox1",         GroupBox, "",               204, 200, 177,  81, " Speed ",                        2, 0, 0, "",             "",                    0},
   {"GroupBox2",         GroupBox, "",                 4,   4, 189, 305, " Display Text ",                 3, 0, 0, "",             "",                    0},
   {"GroupBox5",         GroupBox, "",               203,   4, 178, 193, " Text Effect ",                  4, 0, 0, "",             "",                    0},
+  // Grown to the right for the settings beyond the 23: the original controls keep their places.
+  {"GroupBoxLook",      GroupBox, "",               387,   4, 178, 277, " Look ",                         5, 0, 0, "",             "",                    0},
   // The caption is the download page's address, a build setting the window fills in.
   {"Label2",            Label,    "",                 8, 316, 226,  14, "",                              -1, 0, 0, "",             "Label2Click",         Link | Wrap},
   {"Label13",           Label,    "",               273, 316, 109,  14, "By the Drellow team",            -1, 0, 0, "",             "",                    Right | Wrap},
@@ -58,6 +61,16 @@ constexpr ControlRow Controls[] = {
   {"TrackBarSubtle",    TrackBar, "GroupBoxCustom",  16,  79, 113,  22, "",                               2, 9, 0, "CustomSubtle", "",                    0},
   {"Label6",            Label,    "GroupBoxCustom",  16, 100,  30,  14, "Subtle",                        -1, 0, 0, "",             "",                    0},
   {"Label18",           Label,    "GroupBoxCustom",  91, 100,  40,  14, "Obvious",                       -1, 0, 0, "",             "",                    Right},
+
+  {"LabelColour",       Label,    "GroupBoxLook",    12,  22,  36,  14, "Colour",                        -1, 0, 0, "",             "",                    0},
+  {"ComboBoxColour",    ColourList, "GroupBoxLook",  52,  19, 114,  22, "",                               0, 0, 0, "FontColour",   "ComboBoxColourChange", 0},
+  {"butColour",         Button,   "GroupBoxLook",    52,  45, 114,  23, "Other colour...",                1, 0, 0, "",             "butColourClick",      0},
+  // The chosen colour's shades, as the rain draws them; pressed, it opens the colour picker too.
+  {"PaintBoxColour",    Swatch,   "GroupBoxLook",    12,  76, 154,  28, "",                               2, 0, 0, "",             "butColourClick",      0},
+  {"CheckBoxA8",        CheckBox, "GroupBoxLook",    12, 116, 158,  17, "Half-width katakana",            3, 0, 0, "TextA8",       "",                    0},
+  {"LabelMonitors",     Label,    "GroupBoxLook",    12, 184, 154,  14, "Rain on",                       -1, 0, 0, "",             "",                    0},
+  {"RadioEvery",        RadioButton, "GroupBoxLook", 12, 202, 154,  17, "Every monitor",                  4, 0, 0, "",             "",                    Group},
+  {"RadioMain",         RadioButton, "GroupBoxLook", 12, 222, 154,  17, "The main monitor only",          5, 0, 0, "Monitors",     "",                    0},
 
   {"Label7",            Label,    "GroupBox5",       16,  22,  36,  14, "Density",                       -1, 0, 0, "",             "",                    0},
   {"TrackBarDensity",   TrackBar, "GroupBox5",       60,  19, 100,  22, "",                               2, 9, 0, "Density",      "",                    0},

@@ -9,7 +9,19 @@ namespace drellow {
 // The configuration dialog's form description: every control with its place, caption, settings,
 // tab order and the stored value it shows. The dialog window is built from it.
 
-enum class ControlKind { Button, GroupBox, Label, TrackBar, CheckBox, ComboBox, Edit };
+// ColourList: a drop-down list of the named colours and "Other"; Swatch: a box the dialog paints.
+enum class ControlKind {
+  Button,
+  GroupBox,
+  Label,
+  TrackBar,
+  CheckBox,
+  ComboBox,
+  Edit,
+  RadioButton,
+  ColourList,
+  Swatch
+};
 
 namespace control_flag {
 inline constexpr unsigned RightAligned = 1u << 0;
@@ -18,6 +30,8 @@ inline constexpr unsigned DefaultButton = 1u << 2;  // Enter
 inline constexpr unsigned CancelButton = 1u << 3;   // Esc
 // Blue, with an up-arrow cursor; shows the download page.
 inline constexpr unsigned Link = 1u << 4;
+// The first of a group of radio buttons: checking one unchecks the others up to the next group.
+inline constexpr unsigned GroupStart = 1u << 5;
 }  // namespace control_flag
 
 struct ControlRow {
@@ -49,7 +63,8 @@ struct FormDescription {
   int fontPoints;
 };
 
-inline constexpr FormDescription ConfigForm{"frmConfig", "Configure Drellow v1.07", 390, 334, "Arial", 8};
+inline constexpr FormDescription ConfigForm{
+    "frmConfig", "Configure Drellow v1.07", 574, 334, "Arial", 8};
 
 // Every control, parents before their children.
 std::span<const ControlRow> ConfigFormControls();

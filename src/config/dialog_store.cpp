@@ -4,6 +4,7 @@
 #include <array>
 
 #include "config/config_form.h"
+#include "config/engine_reader.h"
 #include "config/settings_store.h"
 
 namespace drellow {
@@ -73,6 +74,32 @@ void ReadStoredValues(RegistryKey& store, ConfigView& view, bool firstUse) {
   }
 }
 
+// The values beyond the 23 into their controls; the two monitor buttons show one choice.
+void ShowExtraValues(ConfigView& view, const EngineSettings& settings) {
+  view.SetColour(settings.FontColour);
+  view.SetChecked(ControlOf(KatakanaName), settings.Katakana);
+  const bool mainOnly = settings.Monitors == MonitorChoice::PrimaryOnly;
+  view.SetChecked("RadioEvery", !mainOnly);
+  view.SetChecked(ControlOf(MonitorsName), mainOnly);
+}
+
+std::optional<std::string> WriteExtraValues(RegistryKey& store, ConfigView& view) {
+  const std::uint32_t colour = view.Colour() & 0x00FFFFFFu;
+  if (!store.WriteInteger(std::string(FontColourName), static_cast<std::int32_t>(colour))) {
+    return std::string(FontColourName);
+  }
+  if (!store.WriteBool(std::string(KatakanaName), view.Checked(ControlOf(KatakanaName)))) {
+    return std::string(KatakanaName);
+  }
+  const bool mainOnly = view.Checked(ControlOf(MonitorsName));
+  if (!store.WriteInteger(
+          std::string(MonitorsName),
+          static_cast<int>(mainOnly ? MonitorChoice::PrimaryOnly : MonitorChoice::Every))) {
+    return std::string(MonitorsName);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> WriteValues(RegistryKey& store, ConfigView& view) {
   if (!store.WriteBool(Name(0), false)) return Name(0);
   for (std::size_t index = 1; index < StoreValueNames.size(); ++index) {
@@ -97,7 +124,7 @@ std::optional<std::string> WriteValues(RegistryKey& store, ConfigView& view) {
     }
     if (!written) return name;
   }
-  return std::nullopt;
+  return WriteExtraValues(store, view);
 }
 
 }  // namespace
@@ -128,6 +155,9 @@ bool ReadDialogSettings(RegistryKey& store, ConfigView& view) {
     firstUse = *stored;
     ReadStoredValues(store, view, firstUse);
   }
+  EngineSettings extra;
+  ReadExtraSettings(store, extra);
+  ShowExtraValues(view, extra);
   store.Close();
   return firstUse;
 }
@@ -152,6 +182,7 @@ void ApplyDialogDefaults(ConfigView& view) {
   view.SetChecked(ControlOf("FontMirror"), defaults::FontMirror);
   view.SetChecked(ControlOf("FontFlash"), defaults::FontFlash);
   view.SetChecked(ControlOf("Idle"), defaults::Idle);
+  ShowExtraValues(view, EngineSettings{});
 }
 
 std::optional<std::string> WriteDialogSettings(RegistryKey& store, ConfigView& view) {

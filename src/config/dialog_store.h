@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class ConfigView {
   // The selected entry as the list writes it; empty when no entry is selected.
   virtual std::string SelectedFont() = 0;
   virtual void SetSizeLabel(const std::string& caption) = 0;
+  // The chosen colour (0x00BBGGRR): the colour list shows its name, or "Other" for a colour without
+  // one, and the swatch shows its shades.
+  virtual void SetColour(std::uint32_t colour) = 0;
+  virtual std::uint32_t Colour() = 0;
   virtual void SetEnabled(std::string_view control, bool enabled) = 0;
 };
 
@@ -38,13 +43,16 @@ void UpdateCustomControls(ConfigView& view);
 
 // Loads the store into the controls when the dialog opens: the dialog's defaults if the key cannot
 // be opened; otherwise FirstUse and then each value in order, bounded, stopping silently at the
-// first that cannot be read. The key is closed on every path. Returns the first-use flag.
+// first that cannot be read, then the values beyond the 23 as the saver reads them (whatever
+// FirstUse says; one missing or out of range shows its default). The key is closed on every path.
+// Returns the first-use flag.
 bool ReadDialogSettings(RegistryKey& store, ConfigView& view);
 // The dialog's defaults, for a store that cannot be opened.
 void ApplyDialogDefaults(ConfigView& view);
 // OK: opens or creates the key, writes FirstUse false and then every value from its control in
-// order, and closes the key however that ended. Returns the name of the value whose write failed;
-// nothing when every write succeeded or the key could be neither opened nor created.
+// order, then the values beyond the 23 in their order, and closes the key however that ended.
+// Returns the name of the value whose write failed; nothing when every write succeeded or the key
+// could be neither opened nor created.
 std::optional<std::string> WriteDialogSettings(RegistryKey& store, ConfigView& view);
 
 }  // namespace drellow

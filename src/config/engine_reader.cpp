@@ -59,8 +59,10 @@ bool ReadStoredValues(RegistryKey& store, EngineSettingsTarget& engine) {
   return true;
 }
 
+}  // namespace
+
 // The values beyond the 23 never end a reading and never change a value of the 23.
-void ReadExtraValues(RegistryKey& store, EngineSettings& s) {
+void ReadExtraSettings(RegistryKey& store, EngineSettings& s) {
   if (const auto colour = store.ReadInteger(std::string(FontColourName));
       colour && (static_cast<std::uint32_t>(*colour) >> 24) == 0) {
     s.FontColour = static_cast<std::uint32_t>(*colour);
@@ -75,15 +77,13 @@ void ReadExtraValues(RegistryKey& store, EngineSettings& s) {
   }
 }
 
-}  // namespace
-
 void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine) {
   EngineSettings& s = engine.Settings();
   if (!store.OpenExisting(std::string(StoreKeyPath))) return;
   const auto firstUse = store.ReadBool(Name(0));
   if (firstUse) s.FirstUse = *firstUse;
   if (firstUse && !*firstUse) ReadStoredValues(store, engine);
-  ReadExtraValues(store, s);
+  ReadExtraSettings(store, s);
   store.Close();
 }
 

@@ -60,6 +60,10 @@ class EngineSettingsTarget {
 // leaves its default.
 void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine);
 
+// Reads the values beyond the 23 from an open key, each on its own: one that is missing, of the
+// wrong type or out of range leaves what `settings` holds.
+void ReadExtraSettings(RegistryKey& store, EngineSettings& settings);
+
 // The cell size, in pixels at 96 pixels per inch, that an engine takes from settings it has read
 // (FirstUse true when the store said so or could not say): the built-in one on a first use, or
 // when the reading stopped before the cell size.

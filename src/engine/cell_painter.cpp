@@ -1,15 +1,11 @@
 #include <algorithm>
 
+#include "config/palette.h"
 #include "engine/saver_thread.h"
 
 namespace drellow {
 
 namespace {
-
-constexpr Color FadedGreen = 0x004400;
-constexpr Color TrailGreen = 0x008800;
-constexpr Color HeadDim = 0x55BB55;
-constexpr Color HeadBright = 0x88FF88;
 
 // The glyph cache's ink of a kind that draws a glyph: one per colour, so kinds of the same colour
 // share their images. -1 for the blank and for anything that is no paint kind.
@@ -56,7 +52,7 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
     return;
   }
   glyphCache_.Use(GlyphCache::Layout{CellSize, FontSize, GlyphTop, FontBold,
-                                     Mirror && MirrorBitmap != nullptr},
+                                     Mirror && MirrorBitmap != nullptr, FontColour},
                   FontName);
   GlyphCache::Image image = glyphCache_.Find(glyph, ink);
   if (image.page == nullptr) {
@@ -78,19 +74,20 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
   bitmap.SetBrushStyle(BrushStyle::Solid);
   bitmap.SetBrushColor(0x000000);
   bitmap.FillRect(Rect{0, 0, CellSize, CellSize});
+  const Palette palette = PaletteOf(FontColour);
   switch (kind) {
     case pkFaded:
-      bitmap.SetFontColor(FadedGreen);
+      bitmap.SetFontColor(palette.Faded);
       break;
     case pkTrail:
     case pkShockErase:
-      bitmap.SetFontColor(TrailGreen);
+      bitmap.SetFontColor(palette.Trail);
       break;
     case pkHead:
-      bitmap.SetFontColor(FlashPhase ? HeadDim : HeadBright);
+      bitmap.SetFontColor(FlashPhase ? palette.HeadDim : palette.HeadBright);
       break;
     case pkShock:
-      bitmap.SetFontColor(HeadBright);
+      bitmap.SetFontColor(palette.HeadBright);
       break;
     default:
       break;

@@ -31,6 +31,7 @@ class GlyphCache {
     int top = 0;
     bool bold = false;
     bool mirror = false;
+    std::uint32_t colour = 0;  // the chosen colour the inks are taken from
     bool operator==(const Layout&) const = default;
   };
 

@@ -62,8 +62,12 @@ int TfrmFullScreen::StoredCellSide(const EngineDisplay& display) {
 
 TfrmFullScreen::TfrmFullScreen(SaverSession& session, const Monitor& monitor,
                                const EngineStarter& startEngine, DcGetter getDc,
-                               CellSideOf cellSide)
-    : session_(session), startEngine_(startEngine), getDc_(getDc), cellSide_(cellSide) {
+                               CellSideOf cellSide, bool rain)
+    : session_(session),
+      startEngine_(startEngine),
+      getDc_(getDc),
+      cellSide_(cellSide),
+      rain_(rain) {
   RegisterFormClass();
   // The design-time bounds; FormCreate replaces them.
   Create(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
@@ -96,7 +100,7 @@ void TfrmFullScreen::FormCreate(const Monitor& monitor) {
 }
 
 void TfrmFullScreen::FormShow() {
-  if (Engine || Failed()) return;
+  if (Engine || Failed() || !rain_) return;
   tiles_ = TileLayout(width_, height_, cellSide_(display_));
   for (const Rect& tile : tiles_) {
     // A monitor that fits the grid is one tile: one engine on the form's own canvas, as ever.
@@ -111,6 +115,11 @@ void TfrmFullScreen::FormShow() {
                             EngineDisplay{width, height, display_.PixelsPerInch, false}));
   }
   if (session_.Unseen()) Engine.SetPaused(true);
+}
+
+void TfrmFullScreen::FormPaint(HDC dc, const RECT& area) {
+  // A rain repaints what it shows; a form without one must not let the desktop show through.
+  if (!rain_) FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
 void TfrmFullScreen::FormMouseDown() {
@@ -150,8 +159,8 @@ LRESULT TfrmFullScreen::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
-      BeginPaint(Handle(), &paint);
-      FormPaint();
+      const HDC dc = BeginPaint(Handle(), &paint);
+      FormPaint(dc, paint.rcPaint);
       EndPaint(Handle(), &paint);
       return 0;
     }

@@ -68,12 +68,14 @@ class TfrmFullScreen : public Window {
   using DcGetter = HDC(WINAPI*)(HWND);
 
   // Creates the window (hidden) and runs FormCreate over `monitor`. When its window or device
-  // context cannot be had, the form is Failed and starts nothing.
+  // context cannot be had, the form is Failed and starts nothing. A form that does not `rain`
+  // stays black and runs no engine, but hands on its input like any other.
   TfrmFullScreen(SaverSession& session, const Monitor& monitor, const EngineStarter& startEngine,
-                 DcGetter getDc, CellSideOf cellSide = StoredCellSide);
+                 DcGetter getDc, CellSideOf cellSide = StoredCellSide, bool rain = true);
   ~TfrmFullScreen() override;
 
   bool Failed() const { return dc_ == nullptr; }
+  bool Rains() const { return rain_; }
   // The monitor this form covers, in virtual-screen coordinates, and the display its engine has.
   const RECT& Bounds() const { return bounds_; }
   const EngineDisplay& Display() const { return display_; }
@@ -81,7 +83,7 @@ class TfrmFullScreen : public Window {
   // Event handlers.
   void FormCreate(const Monitor& monitor);
   void FormShow();
-  void FormPaint() {}
+  void FormPaint(HDC dc, const RECT& area);
   void FormMouseDown();
   void FormMouseMove();
   void FormMouseUp();
@@ -103,6 +105,7 @@ class TfrmFullScreen : public Window {
   const EngineStarter& startEngine_;
   DcGetter getDc_;
   CellSideOf cellSide_;
+  bool rain_ = true;
   RECT bounds_{};
   EngineDisplay display_;
   // The class has CS_OWNDC: this DC is the window's own for its whole life and is never released.

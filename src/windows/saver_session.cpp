@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "config/engine_reader.h"
+#include "platform/win32/registry_key_win32.h"
 #include "platform/win32/system_library.h"
 #include "windows/run_stats.h"
 
@@ -79,9 +81,14 @@ std::vector<Monitor> SaverSession::ScreenMonitors() {
   return monitors;
 }
 
+MonitorChoice SaverSession::StoredMonitors() {
+  Win32RegistryKey store;
+  return StoredEngineSettings(store).Monitors;
+}
+
 SaverSession::SaverSession(TfrmFullScreen::EngineStarter startEngine,
                            TfrmFullScreen::DcGetter getDc, const MonitorList& monitors,
-                           TfrmFullScreen::CellSideOf cellSide)
+                           TfrmFullScreen::CellSideOf cellSide, MonitorsSetting monitorsSetting)
     : startEngine_(std::move(startEngine)), cellSide_(cellSide), monitors_(monitors) {
   const std::vector<Monitor> layout = monitors_();
   const Monitor primary = layout.empty() ? Monitor{} : layout.front();
@@ -92,8 +99,10 @@ SaverSession::SaverSession(TfrmFullScreen::EngineStarter startEngine,
   timer1_.emplace(Primary().Handle(), TfrmFullScreen::Timer1Id, TfrmFullScreen::Timer1Interval);
   watch_.emplace(Primary().Handle());
   layout_ = AreasOf(layout);
+  const bool othersRain = layout.size() < 2 || monitorsSetting() == MonitorChoice::Every;
   for (std::size_t i = 1; i < layout.size(); ++i) {
-    auto form = std::make_unique<TfrmFullScreen>(*this, layout[i], startEngine_, getDc, cellSide_);
+    auto form = std::make_unique<TfrmFullScreen>(*this, layout[i], startEngine_, getDc, cellSide_,
+                                                 othersRain);
     if (!form->Failed()) forms_.push_back(std::move(form));
   }
 }

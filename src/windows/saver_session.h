@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/settings_store.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/window.h"
 #include "windows/display_watch.h"
@@ -31,14 +32,21 @@ class SaverSession {
   // The primary monitor as the screen metrics give it, at (0, 0), then every other monitor.
   static std::vector<Monitor> ScreenMonitors();
 
-  // Makes the primary monitor's form, then one for each other monitor. When the primary form's
-  // window or device context cannot be had, the session is Failed: it hides no cursor, starts no
-  // timer and no engine, and makes no other form. A monitor whose form cannot be made stays
-  // uncovered.
+  // Which monitors rain, asked once per session; the real one is StoredMonitors. Tests pass
+  // their own.
+  using MonitorsSetting = MonitorChoice (*)();
+  // From the settings store in the registry, read as an engine reads it.
+  static MonitorChoice StoredMonitors();
+
+  // Makes the primary monitor's form, then one for each other monitor: black and without an
+  // engine when only the primary monitor rains. When the primary form's window or device context
+  // cannot be had, the session is Failed: it hides no cursor, starts no timer and no engine, and
+  // makes no other form. A monitor whose form cannot be made stays uncovered.
   explicit SaverSession(TfrmFullScreen::EngineStarter startEngine = TfrmFullScreen::StartRainEngine,
                         TfrmFullScreen::DcGetter getDc = GetDC,
                         const MonitorList& monitors = ScreenMonitors,
-                        TfrmFullScreen::CellSideOf cellSide = TfrmFullScreen::StoredCellSide);
+                        TfrmFullScreen::CellSideOf cellSide = TfrmFullScreen::StoredCellSide,
+                        MonitorsSetting monitorsSetting = StoredMonitors);
   ~SaverSession();
   SaverSession(const SaverSession&) = delete;
   SaverSession& operator=(const SaverSession&) = delete;

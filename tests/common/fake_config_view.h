@@ -3,6 +3,7 @@
 // The dialog's controls as the form lays them out, for the native tests and the fuzz target of the
 // dialog's store: the font list filled and nothing selected, every call logged in order.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,7 +31,9 @@ class FakeConfigView : public ConfigView {
       const std::string name(control.name);
       enabled[name] = true;
       if (control.kind == ControlKind::TrackBar) position[name] = control.position;
-      if (control.kind == ControlKind::CheckBox) checked[name] = false;
+      if (control.kind == ControlKind::CheckBox || control.kind == ControlKind::RadioButton) {
+        checked[name] = false;
+      }
       if (control.kind == ControlKind::Edit) text[name] = std::string(control.caption);
     }
     sizeLabel = std::string(FindFormControl("LabelFontSize")->caption);
@@ -46,14 +49,19 @@ class FakeConfigView : public ConfigView {
     return position[std::string(trackBar)];
   }
   void SetChecked(std::string_view checkBox, bool on) override {
-    Control(checkBox, ControlKind::CheckBox);
+    Button(checkBox);
     checked[std::string(checkBox)] = on;
     log.push_back("check " + std::string(checkBox));
   }
   bool Checked(std::string_view checkBox) override {
-    Control(checkBox, ControlKind::CheckBox);
+    Button(checkBox);
     return checked[std::string(checkBox)];
   }
+  void SetColour(std::uint32_t value) override {
+    colour = value;
+    log.push_back("colour");
+  }
+  std::uint32_t Colour() override { return colour; }
   void SetText(std::string_view edit, const std::string& value) override {
     Control(edit, ControlKind::Edit);
     text[std::string(edit)] = value;
@@ -106,6 +114,8 @@ class FakeConfigView : public ConfigView {
   std::map<std::string, std::string> text;
   std::map<std::string, bool> enabled;
   std::string sizeLabel;
+  // As the form loads: the colour list shows nothing yet.
+  std::uint32_t colour = 0;
   std::vector<std::string> log;
 
  private:
@@ -117,6 +127,15 @@ class FakeConfigView : public ConfigView {
       return none;
     }
     return *control;
+  }
+
+  // A check box or a radio button: both are checked and read alike.
+  void Button(std::string_view name) {
+    const ControlRow* control = FindFormControl(name);
+    if (control == nullptr ||
+        (control->kind != ControlKind::CheckBox && control->kind != ControlKind::RadioButton)) {
+      misuse_("no check box or radio button " + std::string(name));
+    }
   }
 
   std::function<void(const std::string&)> misuse_;

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "config/config_form.h"
 #include "config/memory_registry.h"
+#include "config/palette.h"
 #include "config/settings_store.h"
 #include "engine/saver_thread.h"
 #include "platform/win32/engine_platform_win32.h"
@@ -61,6 +63,7 @@ const char* ClassFor(ControlKind kind) {
     case ControlKind::TrackBar:
       return "msctls_trackbar32";
     case ControlKind::ComboBox:
+    case ControlKind::ColourList:
       return "ComboBox";
     case ControlKind::Edit:
       return "Edit";
@@ -412,11 +415,12 @@ class ConfigDialogTest : public ::testing::Test {
     RegCloseKey(key);
   }
 
-  // The store holds all 23 values, FirstUse 0 first, and each as the dialog showed it.
+  // The store holds all 23 values and the three beyond them, FirstUse 0 first, and each as the
+  // dialog showed it.
   static void ExpectStored(const Shown& shown) {
     const StoredValues stored;
     ASSERT_TRUE(stored.Exists());
-    EXPECT_EQ(stored.Count(), StoreValueNames.size());
+    EXPECT_EQ(stored.Count(), StoreValueNames.size() + ExtraValueNames.size());
     EXPECT_EQ(stored.Dword("FirstUse"), 0);
     for (const auto& [name, value] : shown.integers) EXPECT_EQ(stored.Dword(name), value) << name;
     for (const auto& [name, text] : shown.texts) EXPECT_EQ(stored.Sz(name), text) << name;
@@ -453,14 +457,14 @@ TEST_F(ConfigDialogTest, OpensWithEveryControlOfTheFormInPlaceShowingTheDefaults
       EXPECT_GE(place.right - place.left, Scale(entry.width));
     } else {
       EXPECT_EQ(place.right - place.left, Scale(entry.width));
-      if (entry.kind != ControlKind::ComboBox) {
+      if (entry.kind != ControlKind::ComboBox && entry.kind != ControlKind::ColourList) {
         EXPECT_EQ(place.bottom - place.top, Scale(entry.height));
       }
     }
     if (entry.Has(control_flag::Link)) {
       EXPECT_EQ(TextOf(control), DRELLOW_DOWNLOAD_URL);
     } else if (entry.kind == ControlKind::Button || entry.kind == ControlKind::GroupBox ||
-               entry.kind == ControlKind::CheckBox ||
+               entry.kind == ControlKind::CheckBox || entry.kind == ControlKind::RadioButton ||
                (entry.kind == ControlKind::Label && entry.name != "LabelFontSize")) {
       EXPECT_EQ(TextOf(control), entry.caption);
     }
@@ -635,6 +639,11 @@ TEST_F(ConfigDialogTest, TabFollowsTheFormsOrderAndTheSizeLabelFollowsArrowKeys)
                                              "TrackBarDensity",
                                              "TrackBarScroll",
                                              "TrackBarShocks",
+                                             "ComboBoxColour",
+                                             "butColour",
+                                             "PaintBoxColour",
+                                             "CheckBoxA8",
+                                             "RadioEvery",
                                              "butOK"};
   std::vector<std::string> visited = {dialog.FocusName()};
   while (visited.size() < tabOrder.size()) {
@@ -671,6 +680,123 @@ TEST_F(ConfigDialogTest, TabFollowsTheFormsOrderAndTheSizeLabelFollowsArrowKeys)
 
   dialog.PressButton("butCancel");
   ASSERT_TRUE(dialog.Ended());
+}
+
+// How many pixels of a window on screen have each of some colours (0x00BBGGRR).
+std::vector<int> PixelsOf(HWND window, const std::vector<std::uint32_t>& colours) {
+  RECT area;
+  GetWindowRect(window, &area);
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  std::vector<int> counts(colours.size());
+  const HDC screen = GetDC(nullptr);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const COLORREF pixel = GetPixel(screen, area.left + x, area.top + y);
+      for (std::size_t i = 0; i < colours.size(); ++i) counts[i] += pixel == colours[i] ? 1 : 0;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return counts;
+}
+
+// A visible top-level window that `owner` owns, or null.
+HWND OwnedWindow(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{owner, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetWindow(window, GW_OWNER) != s->owner || !IsWindowVisible(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The swatch shows each shade of the colour in a good part of its box.
+void ExpectSwatchOf(const ConfigDialog& dialog, std::uint32_t colour) {
+  const Palette p = PaletteOf(colour);
+  const HWND swatch = dialog["PaintBoxColour"];
+  InvalidateRect(swatch, nullptr, FALSE);
+  std::vector<int> counts;
+  WaitFor(
+      [&] {
+        counts = PixelsOf(swatch, {p.Faded, p.Trail, p.HeadDim, p.HeadBright});
+        return std::all_of(counts.begin(), counts.end(), [](int n) { return n > 100; });
+      },
+      3000);
+  for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_GT(counts[i], 100) << "shade " << i;
+}
+
+// The fourth box: the colour list and its swatch, the katakana check box and the monitor buttons.
+// A store of the 23 alone opens as it always did; OK then writes the three after them.
+TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsThreeValues) {
+  Import("configured.reg");
+  constexpr std::uint32_t Amber = 0x00BFFF;
+  Shown shown;
+  {
+    ConfigDialog dialog("");
+    ASSERT_NE(dialog.Window(), nullptr);
+    const HWND list = dialog["ComboBoxColour"];
+    EXPECT_EQ(TextOf(list), "Green");
+    EXPECT_FALSE(dialog.Checked("CheckBoxA8"));
+    EXPECT_TRUE(dialog.Checked("RadioEvery"));
+    EXPECT_FALSE(dialog.Checked("RadioMain"));
+    ExpectSwatchOf(dialog, defaults::FontColour);
+
+    const LRESULT amber = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>("Amber"));
+    ASSERT_NE(amber, CB_ERR);
+    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(amber), 0);
+    SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    ExpectSwatchOf(dialog, Amber);
+    SaveScreenshot("config-dialog-amber.bmp");
+
+    // The colour picker opens from the dialog; cancelled, it leaves the colour as it was.
+    dialog.PressButton("butColour");
+    HWND picker = nullptr;
+    WaitFor(
+        [&] {
+          picker = OwnedWindow(dialog.Window());
+          return picker != nullptr;
+        },
+        5000);
+    ASSERT_NE(picker, nullptr) << "the system's colour picker";
+    PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(picker); }, 3000));
+    EXPECT_EQ(TextOf(list), "Amber");
+
+    dialog.Click("CheckBoxA8");
+    // Tab reaches the checked button of the two; an arrow key moves the choice to the other.
+    SendMessageA(dialog.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(dialog["RadioEvery"]),
+                 TRUE);
+    WaitFor([&] { return dialog.FocusName() == "RadioEvery"; }, 2000);
+    dialog.Press(VK_DOWN);
+    EXPECT_TRUE(WaitFor([&] { return dialog.FocusName() == "RadioMain"; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return dialog.Checked("RadioMain"); }, 2000));
+    EXPECT_FALSE(dialog.Checked("RadioEvery")) << "one choice of monitors";
+    shown = dialog.Show();
+    dialog.PressButton("butOK");
+    ASSERT_TRUE(dialog.Ended());
+  }
+  ExpectStored(shown);
+  const StoredValues stored;
+  EXPECT_EQ(stored.Dword("FontColour"), static_cast<std::int32_t>(Amber));
+  EXPECT_EQ(stored.Dword("TextA8"), 1);
+  EXPECT_EQ(stored.Dword("Monitors"), 1);
+
+  ConfigDialog again("");
+  ASSERT_NE(again.Window(), nullptr);
+  EXPECT_EQ(TextOf(again["ComboBoxColour"]), "Amber");
+  EXPECT_TRUE(again.Checked("CheckBoxA8"));
+  EXPECT_TRUE(again.Checked("RadioMain"));
+  EXPECT_FALSE(again.Checked("RadioEvery"));
+  again.PressButton("butCancel");
+  ASSERT_TRUE(again.Ended());
 }
 
 TEST_F(ConfigDialogTest, AClickOnTheCustomGroupEnablesItsControlsAndOneOnItsCheckBoxDisables) {

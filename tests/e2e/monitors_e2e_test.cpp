@@ -340,6 +340,52 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
   EXPECT_TRUE(SaverWindows().empty()) << "every monitor's window is gone";
 }
 
+// With Monitors 1 the other monitor keeps a black window, with no glyph and nothing of the desktop,
+// while the primary one rains; a key ends both. Two monitors that fit the grid are enough to show
+// it, so the other layouts skip it.
+TEST_F(MonitorsE2E, WithTheMainMonitorOnlyTheOtherStaysBlackForTenSeconds) {
+  const auto primary =
+      std::find_if(monitors_.begin(), monitors_.end(), [](const Monitor& m) { return m.Primary; });
+  ASSERT_NE(primary, monitors_.end());
+  if (monitors_.size() != 2 || primary->Width() > 161 * StoredCells::Side(*primary)) {
+    GTEST_SKIP() << "run on two monitors that fit the grid";
+  }
+  MemoryRegistry settings;
+  StoreDefaults(settings);
+  if (CellSizeIndex() >= 0) Store(settings, "CellSize", CellSizeIndex());
+  Store(settings, "Monitors", 1);
+  const std::string key(StoreKeyPath);
+  ASSERT_TRUE(ImportKey(settings, key, key));
+  const RECT main = primary->Area, other = FirstOther(monitors_).Area;
+
+  Saver saver(monitors_.size());
+  ASSERT_TRUE(saver.Shown()) << "a window on each monitor";
+  saver.WaitUntil(1000);
+  std::size_t rain = 0;
+  int looks = 0;
+  while (saver.SinceCreation() < 10000) {
+    const Census c = Count(Shot::Take(other), other);
+    ASSERT_EQ(c.black, c.all) << "the other monitor stays black, at " << saver.SinceCreation()
+                              << " ms: green " << c.green << " magenta " << c.magenta << " other "
+                              << c.other;
+    rain = std::max(rain, Count(Shot::Take(main), main).green);
+    ++looks;
+    Sleep(400);
+  }
+  std::printf("the other monitor looked at %d times; most green on the main one %zu\n", looks,
+              rain);
+  EXPECT_GT(rain, 1000u) << "the main monitor rains";
+  const Shot shot = Shot::Take();
+  shot.SaveBmp(ScreenshotFolder() + "\\saver-monitors-main-only.bmp");
+  EXPECT_EQ(Count(shot, main).magenta, 0u) << "no desktop pixel on the main monitor";
+  ASSERT_TRUE(saver.Running());
+
+  SendKey(VK_SPACE);
+  ASSERT_TRUE(saver.EndsWithin(3000));
+  EXPECT_EQ(saver.ExitCode(), 0u);
+  EXPECT_TRUE(SaverWindows().empty()) << "both windows are gone";
+}
+
 // Each ends the saver with exit code 0 when it happens on another monitor than the primary one.
 struct OtherMonitorInput {
   const char* name;

@@ -6,12 +6,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/engine_rig.h"
+#include "config/memory_registry.h"
+#include "config/palette.h"
+#include "config/settings_store.h"
 #include "password_double.h"
+#include "registry_import.h"
 #include "win32_test_support.h"
 
 namespace drellow::test {
@@ -280,6 +287,64 @@ TEST(SaverE2E, AtADisplayScalingTheCellsGrowWithIt) {
     EXPECT_LT(census.other, shot.pixels.size() / 200);
     EXPECT_EQ(CellSideSeen(shot), c.side);
   }
+}
+
+// A store holding only FontColour: the built-in defaults in another colour. Removed again after.
+class StoredColour {
+ public:
+  explicit StoredColour(std::uint32_t colour) {
+    DeleteKeyTree(key_);
+    MemoryRegistry settings;
+    Store(settings, "FontColour", static_cast<std::int32_t>(colour));
+    imported_ = ImportKey(settings, key_, key_);
+  }
+  ~StoredColour() { DeleteKeyTree(key_); }
+  bool Imported() const { return imported_; }
+
+ private:
+  const std::string key_{StoreKeyPath};
+  bool imported_ = false;
+};
+
+// In amber every lit pixel is one of the amber shades, or a glyph's smoothed edge of one (the
+// shade scaled towards black), and none is green.
+TEST(SaverE2E, InAmberEveryLitPixelIsOfTheAmberPaletteAndNoneIsGreen) {
+  constexpr std::uint32_t Amber = 0x0000BFFF;
+  const StoredColour stored(Amber);
+  ASSERT_TRUE(stored.Imported());
+  const Palette palette = PaletteOf(Amber);
+  // Faded and trail share their direction; red is the largest channel of each shade.
+  const std::uint32_t shades[] = {palette.Trail, palette.HeadDim, palette.HeadBright};
+  const auto channel = [](std::uint32_t bgr, int shift) { return int((bgr >> shift) & 0xFF); };
+  const auto inPalette = [&](int r, int g, int b) {
+    return std::any_of(std::begin(shades), std::end(shades), [&](std::uint32_t s) {
+      const int sr = channel(s, 0), sg = channel(s, 8), sb = channel(s, 16);
+      if (r > sr + 2) return false;
+      return std::abs(g - r * sg / sr) <= 3 && std::abs(b - r * sb / sr) <= 3;
+    });
+  };
+
+  Saver saver;
+  ASSERT_NE(saver.Window(), nullptr);
+  saver.WaitUntil(2500);
+  const Screenshot shot = Screenshot::Take();
+  shot.SaveBmp(ScreenshotFolder() + "\\saver-amber.bmp");
+  std::size_t lit = 0, outside = 0, green = 0, heads = 0;
+  for (const std::uint32_t p : shot.pixels) {
+    const int r = Red(p), g = Green(p), b = Blue(p);
+    if (std::max({r, g, b}) < 24) continue;
+    ++lit;
+    green += g > r ? 1 : 0;
+    outside += inPalette(r, g, b) ? 0 : 1;
+    // 0x00RRGGBB on screen.
+    heads += (p == 0xFFE188u || p == 0xBBA155u) ? 1 : 0;
+  }
+  std::printf("lit %zu outside the palette %zu green %zu head %zu\n", lit, outside, green, heads);
+  EXPECT_GT(lit, 2000u) << "glyphs are drawn";
+  EXPECT_EQ(outside, 0u) << "every lit pixel is an amber shade";
+  EXPECT_EQ(green, 0u);
+  EXPECT_GT(heads, 0u) << "the tracers' heads in their own shades";
+  EXPECT_TRUE(saver.Running());
 }
 
 // Each of these ends the saver at once, with exit code 0.

@@ -2,7 +2,8 @@
 // writes is what the dialog showed. The dialog opened again shows the same, and an engine reads
 // the same settings from it. A write that fails stops there, with the earlier values written.
 // Input: the store (ReadStore), one byte naming a value whose write fails (1 to 23; any other
-// number: none), then changes to the controls until the input ends.
+// number: none; 24 to 26: the values beyond the 23), then changes to the controls until the input
+// ends.
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,12 +29,15 @@ std::string_view ControlOf(std::string_view storeValue) {
 }
 
 // What the controls that OK writes show: every track bar, the custom text, the font, every check
-// box, in store order from Speed on.
+// box, in store order from Speed on; then the colour, the katakana box and the monitor buttons.
 struct Shown {
   std::vector<int> positions;
   std::string customText;
   std::string font;
   std::vector<bool> checks;
+  std::uint32_t colour = 0;
+  bool katakana = false;
+  bool mainOnly = false;
   bool operator==(const Shown&) const = default;
 };
 
@@ -46,6 +50,10 @@ Shown ShownBy(FakeConfigView& view) {
   for (std::size_t i = 12; i < StoreValueNames.size(); ++i) {
     shown.checks.push_back(view.Checked(ControlOf(StoreValueNames[i])));
   }
+  shown.colour = view.Colour();
+  shown.katakana = view.Checked(ControlOf(KatakanaName));
+  shown.mainOnly = view.Checked(ControlOf(MonitorsName));
+  DRELLOW_FUZZ_CHECK(view.Checked("RadioEvery") != shown.mainOnly, "not one choice of monitors");
   return shown;
 }
 
@@ -54,13 +62,15 @@ std::string Describe(const Shown& shown) {
   for (int p : shown.positions) text += " " + std::to_string(p);
   text += ", text \"" + shown.customText + "\", font \"" + shown.font + "\", boxes ";
   for (bool on : shown.checks) text += on ? '1' : '0';
+  text += ", colour " + std::to_string(shown.colour) + ", katakana " +
+          std::to_string(shown.katakana) + ", main only " + std::to_string(shown.mainOnly);
   return text;
 }
 
 // The user's changes, as the dialog's event handlers carry them out.
 void ChangeControls(fuzz::Input& input, FakeConfigView& view) {
   while (!input.AtEnd()) {
-    switch (input.Byte() % 4) {
+    switch (input.Byte() % 7) {
       case 0: {
         const std::string_view bar = ControlOf(StoreValueNames[1 + input.Byte() % 9]);
         view.SetPosition(bar, static_cast<std::int8_t>(input.Byte()));
@@ -79,9 +89,23 @@ void ChangeControls(fuzz::Input& input, FakeConfigView& view) {
         view.SetText("TextCustom", text);
         break;
       }
-      default:
+      case 3:
         view.SelectFont(input.ShortText());
         break;
+      case 4:
+        // The list and the picker give colours of three bytes.
+        view.SetColour(input.Number(3));
+        break;
+      case 5:
+        view.SetChecked(ControlOf(KatakanaName), (input.Byte() & 1) != 0);
+        break;
+      default: {
+        // The buttons of one group: checking one unchecks the other.
+        const bool mainOnly = (input.Byte() & 1) != 0;
+        view.SetChecked("RadioEvery", !mainOnly);
+        view.SetChecked(ControlOf(MonitorsName), mainOnly);
+        break;
+      }
     }
   }
 }
@@ -114,7 +138,9 @@ void CheckEngineReadsWhatWasShown(MemoryRegistry& registry, const Shown& shown) 
       s.CustomText == (shown.customText.empty() ? defaults::CustomText : shown.customText) &&
       s.FontName == (shown.font.empty() ? defaults::FontName : shown.font) &&
       std::vector<bool>{s.FontBold, s.Mirror, s.FontFlash, s.TextA1, s.TextA2, s.TextA3,
-                        s.TextA4,   s.TextA5, s.TextA6,    s.TextA7, s.Idle} == shown.checks;
+                        s.TextA4,   s.TextA5, s.TextA6,    s.TextA7, s.Idle} == shown.checks &&
+      s.FontColour == shown.colour && s.Katakana == shown.katakana &&
+      (s.Monitors == MonitorChoice::PrimaryOnly) == shown.mainOnly;
   DRELLOW_FUZZ_CHECK(same, "the engine reads other settings than the dialog showed");
 }
 
@@ -126,9 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input input(data, size);
   MemoryRegistry registry;
   fuzz::ReadStore(input, registry);
+  std::vector<std::string> order(StoreValueNames.begin(), StoreValueNames.end());
+  order.insert(order.end(), ExtraValueNames.begin(), ExtraValueNames.end());
   const std::size_t failing = input.Byte();
-  const bool writeFails = failing >= 1 && failing <= StoreValueNames.size();
-  if (writeFails) registry.FailWriteOf(std::string(StoreValueNames[failing - 1]));
+  const bool writeFails = failing >= 1 && failing <= order.size();
+  if (writeFails) registry.FailWriteOf(order[failing - 1]);
 
   MemoryRegistryKey key(registry);
   FakeConfigView view = MakeView();
@@ -140,13 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> failed = WriteDialogSettings(key, view);
   DRELLOW_FUZZ_CHECK(registry.OpenKeyCount() == 0, "OK left the store open");
   if (writeFails) {
-    const std::string name(StoreValueNames[failing - 1]);
+    const std::string name = order[failing - 1];
     DRELLOW_FUZZ_CHECK(failed == name, "the failed write of " + name + " is not reported");
-    const std::vector<std::string> expected(StoreValueNames.begin(),
-                                            StoreValueNames.begin() + (failing - 1));
+    const std::vector<std::string> expected(order.begin(), order.begin() + (failing - 1));
     DRELLOW_FUZZ_CHECK(registry.WriteLog() == expected, "writes went on after " + name + " failed");
-    for (std::size_t i = failing - 1; i < StoreValueNames.size(); ++i) {
-      const std::string later(StoreValueNames[i]);
+    for (std::size_t i = failing - 1; i < order.size(); ++i) {
+      const std::string& later = order[i];
       DRELLOW_FUZZ_CHECK(registry.Find(std::string(StoreKeyPath), later) ==
                              before.Find(std::string(StoreKeyPath), later),
                          later + " changed after an earlier write failed");

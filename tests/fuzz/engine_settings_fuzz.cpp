@@ -55,10 +55,11 @@ class CheckedBitmap : public NullBitmap {
 
 void CheckSettings(const TSaverThread& e) {
   const auto in = [](int value, int low, int high) { return value >= low && value <= high; };
-  const bool ranges = in(e.Tracers, 0, 5) && in(e.Erasers, 0, 5) && in(e.Density, 0, 9) &&
-                      in(e.Scrolling, 0, 9) && in(e.Shocks, 0, 9) && in(e.CustomOften, 0, 9) &&
-                      in(e.CustomSubtle, 0, 9) &&
-                      e.ShockChance == 5 * e.Shocks * e.Shocks * e.Shocks;
+  const bool ranges =
+      in(e.Tracers, 0, 5) && in(e.Erasers, 0, 5) && in(e.Density, 0, 9) && in(e.Scrolling, 0, 9) &&
+      in(e.Shocks, 0, 9) && in(e.CustomOften, 0, 9) && in(e.CustomSubtle, 0, 9) &&
+      e.ShockChance == 5 * e.Shocks * e.Shocks * e.Shocks && (e.FontColour >> 24) == 0 &&
+      (e.Monitors == MonitorChoice::Every || e.Monitors == MonitorChoice::PrimaryOnly);
   DRELLOW_FUZZ_CHECK(ranges, "a setting out of its range");
   const int delay = e.FrameDelay;
   DRELLOW_FUZZ_CHECK(

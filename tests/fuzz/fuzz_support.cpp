@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "config/settings_store.h"
 
@@ -25,7 +26,9 @@ void ReadStore(Input& input, MemoryRegistry& registry) {
   const std::string key(StoreKeyPath);
   if ((input.Byte() & 1) == 0) return;
   registry.CreateKey(key);
-  for (std::string_view name : StoreValueNames) {
+  std::vector<std::string_view> names(StoreValueNames.begin(), StoreValueNames.end());
+  names.insert(names.end(), ExtraValueNames.begin(), ExtraValueNames.end());
+  for (std::string_view name : names) {
     if (input.AtEnd()) return;
     std::optional<RegistryValue> value;
     switch (input.Byte() % 8) {

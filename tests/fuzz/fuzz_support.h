@@ -55,8 +55,9 @@ class Input {
 };
 
 // A settings store as the fuzzer describes it: whether the key exists, then each of the 23 values
-// in store order as a kind byte and its data. Missing values, values of every type and size the
-// readers meet, and text with or without zero bytes; make_seeds.py writes the same layout.
+// in store order and the three beyond them (ExtraValueNames) as a kind byte and its data. Missing
+// values, values of every type and size the readers meet, and text with or without zero bytes;
+// make_seeds.py writes the same layout.
 void ReadStore(Input& input, MemoryRegistry& registry);
 
 }  // namespace drellow::fuzz

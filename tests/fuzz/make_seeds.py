@@ -11,6 +11,8 @@ NAMES = ['FirstUse', 'Speed', 'Tracers', 'Erasers', 'Density', 'Scrolling', 'Sho
          'CustomSubtle', 'CustomOften', 'CellSize', 'CustomText', 'FontName', 'FontBold',
          'FontMirror', 'FontFlash', 'TextA1', 'TextA2', 'TextA3', 'TextA4', 'TextA5', 'TextA6',
          'TextA7', 'Idle']
+# Read after the 23, each on its own.
+EXTRA_NAMES = ['FontColour', 'TextA8', 'Monitors']
 
 
 def write(target, name, data):
@@ -32,7 +34,8 @@ def other(kind, t): return b'\x07' + bytes([kind, len(t)]) + t
 
 
 def store(**values):
-    """The key with every value, the defaults unless given (None: missing)."""
+    """The key with every value, the defaults unless given (None: missing); the values beyond the
+    23 are missing unless given."""
     defaults = dict(FirstUse=small(0), Speed=small(1), Tracers=small(2), Erasers=small(2),
                     Density=small(4), Scrolling=small(2), Shocks=small(2), CustomSubtle=small(9),
                     CustomOften=small(3), CellSize=small(3), CustomText=sz(b'ZENTHA'),
@@ -41,7 +44,8 @@ def store(**values):
                     TextA4=small(0), TextA5=small(0), TextA6=small(0), TextA7=small(0),
                     Idle=small(1))
     defaults.update(values)
-    return b'\x01' + b''.join(missing() if defaults[n] is None else defaults[n] for n in NAMES)
+    return b'\x01' + b''.join(missing() if defaults.get(n) is None else defaults[n]
+                              for n in NAMES + EXTRA_NAMES)
 
 
 NO_KEY = b'\x00'
@@ -63,6 +67,10 @@ STORES = {
                        FontName=binary(b'Arial'), FontBold=other(4, b'\x01\x00')),
     'texts': store(CustomText=sz(b'AB\x00CD'), FontName=sz(b'tIMES nEW rOMAN'),
                    TextA7=small(1), CustomOften=small(6)),
+    'look': store(FontColour=dword(0x00BFFF), TextA8=small(1), Monitors=small(1)),
+    'look-out-of-range': store(FontColour=dword(0x01000000), TextA8=small(2), Monitors=dword(-1)),
+    'look-first-use': store(FirstUse=small(1), CellSize=None, FontColour=dword(0xFFFFFF),
+                            TextA8=sz(b'1'), Monitors=small(1)),
 }
 
 
@@ -77,7 +85,8 @@ def engine_seeds():
     }
     seed = struct.pack('<I', 4242)
     for store_name in ['no-key', 'defaults', 'first-use', 'worst-case', 'out-of-range',
-                       'ends-before-cellsize', 'custom-text-dword', 'odd-types', 'texts']:
+                       'ends-before-cellsize', 'custom-text-dword', 'odd-types', 'texts', 'look',
+                       'look-out-of-range', 'look-first-use']:
         write('engine_settings', store_name + '-1024x768',
               displays['1024x768'] + seed + STORES[store_name])
     for display, head in displays.items():
@@ -86,14 +95,16 @@ def engine_seeds():
 
 def dialog_seeds():
     no_failure = b'\x00'
-    # Changes: 0 bar value, 1 box on, 2 text, 3 font.
+    # Changes: 0 bar value, 1 box on, 2 text, 3 font, 4 colour, 5 katakana box, 6 monitors.
     changes = (b'\x00\x04\x05' + b'\x00\x08\x07' + b'\x01\x09\x01' + b'\x02\x03NEO' +
-               b'\x03\x05ARIAL' + b'\x00\x00\xff')
+               b'\x03\x05ARIAL' + b'\x00\x00\xff' + b'\x04\xff\xbf\x00' + b'\x05\x01' +
+               b'\x06\x01')
     for name, data in STORES.items():
         write('dialog_store', name, data + no_failure)
         write('dialog_store', name + '-changed', data + no_failure + changes)
     write('dialog_store', 'density-write-fails', STORES['defaults'] + bytes([5]) + changes)
     write('dialog_store', 'firstuse-write-fails', STORES['first-use'] + bytes([1]))
+    write('dialog_store', 'textA8-write-fails', STORES['look'] + bytes([25]) + changes)
 
 
 def command_line_seeds():

@@ -15,9 +15,10 @@ using test::EngineRig;
 constexpr Color Black = 0x000000;
 
 struct PaintRig : EngineRig {
-  explicit PaintRig(bool mirror) {
+  explicit PaintRig(bool mirror, std::uint32_t colour = defaults::FontColour) {
     test::StoreDefaults(registry);
     test::Store(registry, "FontMirror", mirror ? 1 : 0);
+    test::Store(registry, "FontColour", static_cast<std::int32_t>(colour));
     Build();
   }
   TSaverThread& e() { return *engine; }
@@ -29,20 +30,32 @@ struct PaintRig : EngineRig {
 };
 
 TEST(PaintCell, EachKindHasItsColourAndItsCharsRule) {
+  constexpr std::uint32_t Amber = 0x00BFFF;
   struct Case {
     std::uint8_t kind;
     bool flash;
     Color ink;  // black: nothing drawn
     bool writesChars;
+    std::uint32_t colour = defaults::FontColour;
   };
   const Case cases[] = {
-      {pkBlank, false, Black, true},     {pkFaded, false, 0x004400, true},
-      {pkTrail, false, 0x008800, true},  {pkHead, false, 0x88FF88, true},
-      {pkHead, true, 0x55BB55, true},    {pkShock, false, 0x88FF88, false},
+      {pkBlank, false, Black, true},
+      {pkFaded, false, 0x004400, true},
+      {pkTrail, false, 0x008800, true},
+      {pkHead, false, 0x88FF88, true},
+      {pkHead, true, 0x55BB55, true},
+      {pkShock, false, 0x88FF88, false},
       {pkShock, true, 0x88FF88, false},
+      // Another colour changes the inks, nothing else.
+      {pkBlank, false, Black, true, Amber},
+      {pkFaded, false, 0x003344, true, Amber},
+      {pkTrail, false, 0x006688, true, Amber},
+      {pkHead, false, 0x88E1FF, true, Amber},
+      {pkHead, true, 0x55A1BB, true, Amber},
+      {pkShock, true, 0x88E1FF, false, Amber},
   };
   for (const Case& c : cases) {
-    PaintRig rig(false);
+    PaintRig rig(false, c.colour);
     TSaverThread& e = rig.e();
     e.FlashPhase = c.flash;
     rig.surface.SetBrushColor(0x123456);
@@ -222,6 +235,7 @@ TEST(GlyphCache, ImagesAreRedrawnWhenWhatTheyDependOnChanges) {
   };
   const Case cases[] = {
       {"mirror on", [](TSaverThread& e) { e.Mirror = true; }},
+      {"another colour", [](TSaverThread& e) { e.FontColour = 0x0000BFFF; }},
       {"smaller font",
        [](TSaverThread& e) {
          e.FontSize = 15;

@@ -285,9 +285,14 @@ TEST(DialogReader, TheDeploymentExampleIsShownAsTheReadmeSaysAndWrittenBackUncha
                      "Lucida Console",
                      {true, false, true, true, true, false, false, false, false, true, true},
                      true});
+  EXPECT_EQ(view.Colour(), 0x00BFFFu);
+  EXPECT_FALSE(view.Checked("CheckBoxA8"));
+  EXPECT_TRUE(view.Checked("RadioMain"));
 
   ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
-  for (std::string_view name : StoreValueNames) {
+  std::vector<std::string_view> names(StoreValueNames.begin(), StoreValueNames.end());
+  names.insert(names.end(), ExtraValueNames.begin(), ExtraValueNames.end());
+  for (std::string_view name : names) {
     EXPECT_EQ(registry.Find(kStore, std::string(name)), original.Find(kStore, std::string(name)))
         << name;
   }
@@ -366,6 +371,103 @@ TEST(DialogReader, ShowsCustomTextAsTheReadersTakeIt) {
   }
 }
 
+// The values beyond the 23 are shown as the saver reads them: whatever FirstUse says and wherever
+// the 23 stopped, each on its own, a missing or out-of-range one as its default.
+TEST(DialogReader, ShowsTheValuesBeyondThe23AsTheSaverReadsThem) {
+  constexpr std::uint32_t Green = defaults::FontColour, Amber = 0x00BFFF;
+  struct Case {
+    const char* name;
+    const char* fixture;
+    std::map<std::string, RegistryValue> extra;
+    std::uint32_t colour;
+    bool katakana;
+    bool mainOnly;
+  };
+  const Case cases[] = {
+      {"no key", "no-key.reg", {}, Green, false, false},
+      {"a store of the 23 alone", "configured.reg", {}, Green, false, false},
+      {"all three set",
+       "configured.reg",
+       {{"FontColour", Dword(Amber)}, {"TextA8", Dword(1)}, {"Monitors", Dword(1)}},
+       Amber,
+       true,
+       true},
+      {"on a first use",
+       "first-use.reg",
+       {{"FontColour", Dword(0xFF0000)}, {"TextA8", Dword(1)}, {"Monitors", Dword(1)}},
+       0xFF0000,
+       true,
+       true},
+      {"after the 23 stopped early",
+       "ends-before-cellsize.reg",
+       {{"FontColour", Dword(0)}, {"Monitors", Dword(1)}},
+       0,
+       false,
+       true},
+      {"each out of range on its own",
+       "configured.reg",
+       {{"FontColour", Dword(0x01000000)}, {"TextA8", Dword(2)}, {"Monitors", Dword(1)}},
+       Green,
+       false,
+       true},
+      {"the others out of range",
+       "configured.reg",
+       {{"FontColour", Dword(-1)}, {"TextA8", Dword(1)}, {"Monitors", Dword(-1)}},
+       Green,
+       true,
+       false},
+      {"not integers",
+       "configured.reg",
+       {{"FontColour", Sz("65280")}, {"TextA8", Sz("1")}, {"Monitors", Sz("1")}},
+       Green,
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryRegistry registry = Fixture(c.fixture);
+    for (const auto& [name, value] : c.extra) registry.SetValue(kStore, name, value);
+    MemoryRegistryKey key(registry);
+    FakeView view;
+    view.colour = 0x123456;
+    ReadDialogSettings(key, view);
+    EXPECT_EQ(view.Colour(), c.colour);
+    EXPECT_EQ(view.Checked("CheckBoxA8"), c.katakana);
+    EXPECT_EQ(view.Checked("RadioMain"), c.mainOnly);
+    EXPECT_EQ(view.Checked("RadioEvery"), !c.mainOnly) << "one choice shown";
+    EXPECT_EQ(registry.OpenKeyCount(), 0);
+  }
+}
+
+// What OK writes, the next dialog shows: the three values go round unchanged.
+TEST(DialogWriter, TheValuesBeyondThe23GoRoundUnchanged) {
+  struct Case {
+    std::uint32_t colour;
+    bool katakana;
+    bool mainOnly;
+  };
+  for (const Case& c : {Case{0x00FFFFFF, true, false}, Case{0x00000000, false, true},
+                        Case{0x00123456, true, true}}) {
+    MemoryRegistry registry = Fixture("configured.reg");
+    MemoryRegistryKey key(registry);
+    FakeView first;
+    ReadDialogSettings(key, first);
+    first.SetColour(c.colour);
+    first.SetChecked("CheckBoxA8", c.katakana);
+    first.SetChecked("RadioEvery", !c.mainOnly);
+    first.SetChecked("RadioMain", c.mainOnly);
+    ASSERT_EQ(WriteDialogSettings(key, first), std::nullopt);
+
+    FakeView second;
+    ReadDialogSettings(key, second);
+    EXPECT_EQ(second.Colour(), c.colour);
+    EXPECT_EQ(second.Checked("CheckBoxA8"), c.katakana);
+    EXPECT_EQ(second.Checked("RadioMain"), c.mainOnly);
+    EXPECT_EQ(second.Checked("RadioEvery"), !c.mainOnly);
+    ExpectShown(second, Configured());
+  }
+}
+
 TEST(DialogWriter, WritesFirstUseFalseThenEveryValueInOrderFromTheControls) {
   MemoryRegistry registry = Fixture("no-key.reg");
   MemoryRegistryKey key(registry);
@@ -375,10 +477,16 @@ TEST(DialogWriter, WritesFirstUseFalseThenEveryValueInOrderFromTheControls) {
   view.SetChecked("CheckBoxA5", true);
   view.SetText("TextCustom", "NEO");
 
+  view.SetColour(0x00BFFF);
+  view.SetChecked("CheckBoxA8", true);
+  view.SetChecked("RadioEvery", false);
+  view.SetChecked("RadioMain", true);
+
   ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
-  EXPECT_TRUE(std::equal(registry.WriteLog().begin(), registry.WriteLog().end(),
-                         StoreValueNames.begin(), StoreValueNames.end()));
-  EXPECT_EQ(registry.ValueNames(kStore).size(), StoreValueNames.size());
+  std::vector<std::string> order(StoreValueNames.begin(), StoreValueNames.end());
+  order.insert(order.end(), ExtraValueNames.begin(), ExtraValueNames.end());
+  EXPECT_EQ(registry.WriteLog(), order) << "the 23 as ever, then the others in their order";
+  EXPECT_EQ(registry.ValueNames(kStore).size(), order.size());
   EXPECT_EQ(registry.OpenKeyCount(), 0);
 
   const std::map<std::string, RegistryValue> expected = {
@@ -389,13 +497,16 @@ TEST(DialogWriter, WritesFirstUseFalseThenEveryValueInOrderFromTheControls) {
       {"FontBold", Dword(1)}, {"FontMirror", Dword(1)},   {"FontFlash", Dword(1)},
       {"TextA1", Dword(1)},   {"TextA2", Dword(1)},       {"TextA3", Dword(0)},
       {"TextA4", Dword(0)},   {"TextA5", Dword(1)},       {"TextA6", Dword(0)},
-      {"TextA7", Dword(0)},   {"Idle", Dword(1)},
+      {"TextA7", Dword(0)},   {"Idle", Dword(1)},         {"FontColour", Dword(0x00BFFF)},
+      {"TextA8", Dword(1)},   {"Monitors", Dword(1)},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(registry.Find(kStore, name), value) << name;
 }
 
 TEST(DialogWriter, AFailedWriteStopsThereWithTheEarlierValuesStoredAndTheStoreClosed) {
-  for (const std::string failing : {"FirstUse", "Density", "FontName", "Idle"}) {
+  std::vector<std::string> order(StoreValueNames.begin(), StoreValueNames.end());
+  order.insert(order.end(), ExtraValueNames.begin(), ExtraValueNames.end());
+  for (const std::string failing : {"FirstUse", "Density", "FontName", "Idle", "TextA8"}) {
     SCOPED_TRACE(failing);
     MemoryRegistry registry = Fixture("first-use.reg");
     registry.FailWriteOf(failing);
@@ -404,12 +515,12 @@ TEST(DialogWriter, AFailedWriteStopsThereWithTheEarlierValuesStoredAndTheStoreCl
     ReadDialogSettings(key, view);
 
     EXPECT_EQ(WriteDialogSettings(key, view), failing);
-    const auto stop = std::find(StoreValueNames.begin(), StoreValueNames.end(), failing);
-    EXPECT_TRUE(std::equal(registry.WriteLog().begin(), registry.WriteLog().end(),
-                           StoreValueNames.begin(), stop));
+    const auto stop = std::find(order.begin(), order.end(), failing);
+    EXPECT_TRUE(
+        std::equal(registry.WriteLog().begin(), registry.WriteLog().end(), order.begin(), stop));
     EXPECT_EQ(registry.OpenKeyCount(), 0);
     // The first-use store's later values are still the old ones.
-    EXPECT_EQ(registry.Find(kStore, "Idle"), Dword(1));
+    EXPECT_EQ(registry.Find(kStore, "Idle"), Dword(failing == "TextA8" ? 0 : 1));
     EXPECT_EQ(registry.Find(kStore, "FirstUse"), Dword(failing == "FirstUse" ? 1 : 0));
   }
 }
@@ -427,12 +538,14 @@ TEST(DialogWriter, AStoreThatCanBeNeitherOpenedNorCreatedGetsNothing) {
 }
 
 TEST(DialogForm, EveryStoredValueHasOneControlAndTabPlacesAreDistinctPerParent) {
-  for (std::size_t i = 1; i < StoreValueNames.size(); ++i) {
+  std::vector<std::string_view> stored(StoreValueNames.begin() + 1, StoreValueNames.end());
+  stored.insert(stored.end(), ExtraValueNames.begin(), ExtraValueNames.end());
+  for (std::string_view name : stored) {
     int bound = 0;
     for (const ControlRow& control : ConfigFormControls()) {
-      bound += control.storeValue == StoreValueNames[i] ? 1 : 0;
+      bound += control.storeValue == name ? 1 : 0;
     }
-    EXPECT_EQ(bound, 1) << StoreValueNames[i];
+    EXPECT_EQ(bound, 1) << name;
   }
   // Every control lies within its parent's client area.
   for (const ControlRow& control : ConfigFormControls()) {
@@ -443,7 +556,8 @@ TEST(DialogForm, EveryStoredValueHasOneControlAndTabPlacesAreDistinctPerParent) 
     EXPECT_LE(control.left + control.width, width) << control.name;
     EXPECT_LE(control.top + control.height, height) << control.name;
   }
-  for (std::string_view parent : {"", "GroupBox1", "GroupBox2", "GroupBoxCustom", "GroupBox5"}) {
+  for (std::string_view parent :
+       {"", "GroupBox1", "GroupBox2", "GroupBoxCustom", "GroupBox5", "GroupBoxLook"}) {
     const auto children = FormChildren(parent);
     int expectedTab = 0;
     for (const ControlRow* child : children) {

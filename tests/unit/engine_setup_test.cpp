@@ -53,6 +53,9 @@ TEST(EngineSetup, TheDeploymentExampleSetsEveryFlagAsTheReadmeSays) {
   const std::vector<bool> classes = {engine.TextA1, engine.TextA2, engine.TextA3, engine.TextA4,
                                      engine.TextA5, engine.TextA6, engine.TextA7};
   EXPECT_EQ(classes, (std::vector<bool>{true, true, false, false, false, false, true}));
+  EXPECT_EQ(engine.FontColour, 0x00BFFFu);
+  EXPECT_FALSE(engine.Katakana);
+  EXPECT_EQ(engine.Monitors, MonitorChoice::PrimaryOnly);
 }
 
 TEST(EngineSetup, GridSizeFollowsTheScreenWithCapsAndPreviewIsFixed) {

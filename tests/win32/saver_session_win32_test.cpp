@@ -60,7 +60,7 @@ class SaverSessionMixedDensity : public testing::Test {
               TSaverBasics::Launch<LaidOutRain>(canvas, area, display, store, cellSizes_));
           return engines_.back();
         },
-        GetDC, [this] { return layout_; });
+        GetDC, [this] { return layout_; }, TfrmFullScreen::StoredCellSide, [] { return choice_; });
   }
 
   void TearDown() override {
@@ -74,7 +74,7 @@ class SaverSessionMixedDensity : public testing::Test {
     ASSERT_EQ(saver_->Forms().size(), kMixedLayout.size());
     for (const auto& form : saver_->Forms()) form->FormShow();
     test::PumpFor(30);
-    ASSERT_EQ(engines_.size(), kMixedLayout.size());
+    ASSERT_EQ(engines_.size(), choice_ == MonitorChoice::Every ? kMixedLayout.size() : 1);
     test::SetScreenSaverRunning(true);
   }
 
@@ -87,6 +87,8 @@ class SaverSessionMixedDensity : public testing::Test {
     return SendMessageW(saver_->Forms()[form]->Handle(), message, wParam, MAKELPARAM(40, 40));
   }
 
+  // Which monitors rain in the next session made.
+  static inline MonitorChoice choice_ = MonitorChoice::Every;
   test::DesktopPasswordSetting desktop_;
   MemoryRegistry noSettings_;
   int baseline_ = 0;
@@ -117,15 +119,46 @@ TEST_F(SaverSessionMixedDensity, EachFormCoversItsMonitorWithCellsForItsDensity)
   }
 }
 
+// Only the primary monitor rains: every monitor still has its black window, the others no engine.
+class SaverSessionPrimaryOnly : public SaverSessionMixedDensity {
+ protected:
+  void SetUp() override {
+    choice_ = MonitorChoice::PrimaryOnly;
+    SaverSessionMixedDensity::SetUp();
+  }
+  void TearDown() override {
+    SaverSessionMixedDensity::TearDown();
+    choice_ = MonitorChoice::Every;
+  }
+};
+
+TEST_F(SaverSessionPrimaryOnly, EveryMonitorHasItsBlackWindowButOnlyThePrimaryOneRains) {
+  StartAll();
+  ASSERT_EQ(saver_->Forms().size(), kMixedLayout.size());
+  for (std::size_t i = 0; i < kMixedLayout.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TfrmFullScreen& form = *saver_->Forms()[i];
+    RECT window;
+    GetWindowRect(form.Handle(), &window);
+    EXPECT_TRUE(EqualRect(&window, &kMixedLayout[i].Area));
+    EXPECT_EQ(static_cast<bool>(form.Engine), i == 0);
+    EXPECT_EQ(form.Rains(), i == 0);
+  }
+  EXPECT_EQ(cellSizes_, std::vector<int>{kCellSizes[0]}) << "the primary engine as ever";
+}
+
 // A key, a click or a burst of moves on any monitor's form ends the whole saver, once.
+// With only the primary monitor raining, input on a black monitor's form ends it all the same.
 struct InputOnForm {
   std::size_t form;
   enum Kind { Key, Click, Moves } kind;
+  MonitorChoice monitors = MonitorChoice::Every;
 };
 
 std::string NameOf(const InputOnForm& c) {
   static const char* const kinds[] = {"Key", "Click", "Moves"};
-  return std::string(kinds[c.kind]) + "OnForm" + std::to_string(c.form);
+  return std::string(kinds[c.kind]) + "OnForm" + std::to_string(c.form) +
+         (c.monitors == MonitorChoice::PrimaryOnly ? "PrimaryOnly" : "");
 }
 
 void PrintTo(const InputOnForm& c, std::ostream* os) {
@@ -135,6 +168,14 @@ void PrintTo(const InputOnForm& c, std::ostream* os) {
 class SaverSessionInput : public SaverSessionMixedDensity,
                           public testing::WithParamInterface<InputOnForm> {
  protected:
+  void SetUp() override {
+    choice_ = GetParam().monitors;
+    SaverSessionMixedDensity::SetUp();
+  }
+  void TearDown() override {
+    SaverSessionMixedDensity::TearDown();
+    choice_ = MonitorChoice::Every;
+  }
   void Give(const InputOnForm& c) {
     switch (c.kind) {
       case InputOnForm::Key:
@@ -180,7 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
                     InputOnForm{2, InputOnForm::Key}, InputOnForm{0, InputOnForm::Click},
                     InputOnForm{1, InputOnForm::Click}, InputOnForm{2, InputOnForm::Click},
                     InputOnForm{0, InputOnForm::Moves}, InputOnForm{1, InputOnForm::Moves},
-                    InputOnForm{2, InputOnForm::Moves}),
+                    InputOnForm{2, InputOnForm::Moves},
+                    InputOnForm{0, InputOnForm::Key, MonitorChoice::PrimaryOnly},
+                    InputOnForm{2, InputOnForm::Key, MonitorChoice::PrimaryOnly},
+                    InputOnForm{1, InputOnForm::Click, MonitorChoice::PrimaryOnly},
+                    InputOnForm{2, InputOnForm::Moves, MonitorChoice::PrimaryOnly}),
     [](const testing::TestParamInfo<InputOnForm>& info) { return NameOf(info.param); });
 
 // Every form hears of a display change: an unchanged layout goes on, a changed one asks once.
