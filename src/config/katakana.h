@@ -35,4 +35,14 @@ constexpr char16_t KatakanaOf(std::uint8_t glyph) {
   return AllKatakana[static_cast<std::size_t>(glyph - FirstKatakanaByte)];
 }
 
+// What the configuration dialog says about the katakana for a chosen face, given which faces
+// have them all: nothing while the face or the fallback has them.
+inline constexpr std::string_view NoKatakanaNote =
+    "No installed font has half-width katakana: they will be left out.";
+template <typename HasKatakana>
+std::string_view KatakanaNote(std::string_view chosenFont, HasKatakana hasKatakana) {
+  if (hasKatakana(chosenFont) || hasKatakana(KatakanaFallbackFont)) return {};
+  return NoKatakanaNote;
+}
+
 }  // namespace drellow

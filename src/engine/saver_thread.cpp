@@ -71,6 +71,7 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
   // The charset waits for the fonts: it offers katakana only when a font can draw them. Building
   // it draws nothing from the generator, so its place changes no rain.
   ChooseKatakanaFont();
+  fontsChosen_ = true;
   BuildCharset();
 
   NeedsClear = true;
@@ -108,6 +109,11 @@ void TSaverThread::ApplyBuiltInDefaults() {
 void TSaverThread::SetFontName(const std::string& name) {
   FontName = name;
   if (GlyphBitmap) GlyphBitmap->SetFontName(name);
+  // Another face may have the katakana that this one lacks, or lack those it had.
+  if (fontsChosen_) {
+    ChooseKatakanaFont();
+    BuildCharset();
+  }
 }
 
 void TSaverThread::SetFontBold(bool bold) {

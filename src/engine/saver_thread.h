@@ -142,6 +142,8 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   void RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind);
 
   EngineObserver* observer_;
+  // The fonts are set up: from now on a new face chooses the katakana's font afresh.
+  bool fontsChosen_ = false;
   GlyphCache glyphCache_;
   std::array<std::uint8_t, GridColumns> shifted_{};
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/bitmaps_run_out.h"
@@ -89,6 +91,50 @@ TEST(Katakana, TheFontIsTheChosenOneThenTheFallbackElseTheClassIsLeftOut) {
       // The glyph bitmap keeps the chosen font for everything else.
       EXPECT_EQ(rig.Glyph().FontName(), "Courier New");
     }
+  }
+}
+
+TEST(Katakana, AnotherFaceChoosesTheirFontAfresh) {
+  KanaRig rig({"MS Gothic", "Lucida Console"}, true);
+  TSaverThread& e = *rig.engine;
+  ASSERT_EQ(e.KatakanaFont, "MS Gothic");
+  struct Step {
+    const char* face;
+    const char* katakanaFont;
+    bool ownBitmap;
+  };
+  const Step steps[] = {
+      {"Lucida Console", "Lucida Console", false},
+      {"Arial", "MS Gothic", true},
+  };
+  for (const Step& s : steps) {
+    e.SetFontName(s.face);
+    EXPECT_EQ(e.KatakanaFont, s.katakanaFont) << s.face;
+    EXPECT_EQ(e.KatakanaBitmap != nullptr, s.ownBitmap) << s.face;
+    EXPECT_EQ(e.Charset.size(), 36u + 56u) << s.face;
+  }
+}
+
+TEST(Katakana, TheDialogSaysSoOnlyWhenNeitherFontHasThem) {
+  struct Case {
+    std::vector<std::string_view> having;
+    bool noted;
+  };
+  const Case cases[] = {
+      {{"Courier New", "MS Gothic"}, false},
+      {{"Courier New"}, false},
+      {{"MS Gothic"}, false},
+      {{}, true},
+      {{"Arial"}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> asked;
+    const std::string_view note = KatakanaNote("Courier New", [&](std::string_view face) {
+      asked.push_back(face);
+      return std::find(c.having.begin(), c.having.end(), face) != c.having.end();
+    });
+    EXPECT_EQ(note, c.noted ? NoKatakanaNote : std::string_view{}) << c.having.size();
+    EXPECT_EQ(asked.front(), "Courier New");
   }
 }
 
