@@ -20,6 +20,7 @@ constexpr ControlRow Controls[] = {
   {"GroupBox1",         GroupBox, "",               204, 200, 177,  81, " Speed ",                        2, 0, 0, "",             "",                    0},
   {"GroupBox2",         GroupBox, "",                 4,   4, 189, 305, " Display Text ",                 3, 0, 0, "",             "",                    0},
   {"GroupBox5",         GroupBox, "",               203,   4, 178, 193, " Text Effect ",                  4, 0, 0, "",             "",                    0},
+  {"GroupBoxLook",      GroupBox, "",               387,   4, 178, 277, " Look ",                         5, 0, 0, "",             "",                    0},
   // The caption is the download page's address, a build setting the window fills in.
   {"Label2",            Label,    "",                 8, 316, 226,  14, "",                              -1, 0, 0, "",             "Label2Click",         Link | Wrap},
   {"Label13",           Label,    "",               273, 316, 109,  14, "By the Drellow team",            -1, 0, 0, "",             "",                    Right | Wrap},
@@ -75,6 +76,9 @@ constexpr ControlRow Controls[] = {
   {"TrackBarShocks",    TrackBar, "GroupBox5",       60, 147, 100,  22, "",                               4, 5, 0, "Shocks",       "",                    0},
   {"Label8",            Label,    "GroupBox5",       60, 168,  25,  14, "None",                          -1, 0, 0, "",             "",                    0},
   {"Label9",            Label,    "GroupBox5",      135, 168,  26,  14, "Many",                          -1, 0, 0, "",             "",                    Right},
+
+  // Filled only when no font can draw the katakana.
+  {"LabelKatakana",     Label,    "GroupBoxLook",    12, 136, 158,  40, "",                              -1, 0, 0, "",             "",                    Wrap},
 };
 // clang-format on
 
