@@ -49,7 +49,8 @@ struct FormDescription {
   int fontPoints;
 };
 
-inline constexpr FormDescription ConfigForm{"frmConfig", "Configure Drellow v1.07", 574, 334, "Arial", 8};
+inline constexpr FormDescription ConfigForm{
+    "frmConfig", "Configure Drellow v1.07", 574, 334, "Arial", 8};
 
 // Every control, parents before their children.
 std::span<const ControlRow> ConfigFormControls();

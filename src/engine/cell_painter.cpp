@@ -55,9 +55,9 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
     Canvas->FillRect(to);
     return;
   }
-  glyphCache_.Use(GlyphCache::Layout{CellSize, FontSize, GlyphTop, FontBold,
-                                     Mirror && MirrorBitmap != nullptr},
-                  FontName, KatakanaFont);
+  glyphCache_.Use(
+      GlyphCache::Layout{CellSize, FontSize, GlyphTop, FontBold, Mirror && MirrorBitmap != nullptr},
+      FontName, KatakanaFont);
   GlyphCache::Image image = glyphCache_.Find(glyph, ink);
   if (image.page == nullptr) {
     Bitmap& drawn = DrawGlyphImage(glyph, kind);

@@ -41,8 +41,7 @@ void RasterSurface::FillRect(const Rect& rect) {
   }
 }
 
-bool RasterSurface::WideGlyphPixel(char16_t glyph, int points, int x, int y,
-                                   int pixelsPerInch) {
+bool RasterSurface::WideGlyphPixel(char16_t glyph, int points, int x, int y, int pixelsPerInch) {
   if (x < 0 || y < 0 || x >= GlyphWidth(points, pixelsPerInch) ||
       y >= GlyphHeight(points, pixelsPerInch)) {
     return false;

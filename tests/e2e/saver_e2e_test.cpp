@@ -296,7 +296,8 @@ CellMask MaskOf(const std::vector<std::uint32_t>& pixels, int stride, int left, 
   int brightest = 0;
   for (int y = 0; y < kCell; ++y) {
     for (int x = 0; x < kCell; ++x) {
-      brightest = std::max(brightest, Green(pixels[static_cast<std::size_t>(top + y) * stride + left + x]));
+      brightest =
+          std::max(brightest, Green(pixels[static_cast<std::size_t>(top + y) * stride + left + x]));
     }
   }
   if (brightest < 0x30) return {};

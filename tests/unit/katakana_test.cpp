@@ -1,3 +1,5 @@
+#include "config/katakana.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "common/bitmaps_run_out.h"
 #include "common/engine_rig.h"
-#include "config/katakana.h"
 
 namespace drellow {
 namespace {
@@ -19,8 +20,7 @@ constexpr Color Trail = 0x008800;
 
 // An engine over raster surfaces whose fonts with wide glyphs are `wideFaces`.
 struct KanaRig : EngineRig {
-  KanaRig(std::vector<std::string> wideFaces, bool katakana, bool mirror = true,
-          int bitmaps = -1)
+  KanaRig(std::vector<std::string> wideFaces, bool katakana, bool mirror = true, int bitmaps = -1)
       : runOut(platform, bitmaps) {
     platform.BitmapFactory = [wideFaces](int w, int h) {
       auto raster = std::make_unique<RasterSurface>(w, h);
@@ -169,9 +169,9 @@ TEST(Katakana, KatakanaBytesAreDrawnAsTheirHalfWidthGlyphs) {
         for (int y = 0; y < 24; ++y) {
           for (int x = 0; x < 24; ++x) {
             const int gx = c.mirror ? 23 - x : x;
-            const bool on = wide ? RasterSurface::WideGlyphPixel(KatakanaOf(byte), e.FontSize, gx,
-                                                                 y - top)
-                                 : RasterSurface::GlyphPixel(byte, e.FontSize, gx, y - top);
+            const bool on =
+                wide ? RasterSurface::WideGlyphPixel(KatakanaOf(byte), e.FontSize, gx, y - top)
+                     : RasterSurface::GlyphPixel(byte, e.FontSize, gx, y - top);
             ASSERT_EQ(rig.surface.Pixel(48 + x, 72 + y), on ? Trail : Black)
                 << c.name << (plain ? ", plain" : "") << ": glyph " << glyph << " at " << x << ","
                 << y;
@@ -196,8 +196,9 @@ TEST(Katakana, TheGlyphCacheForgetsImagesDrawnForAnotherKatakanaFont) {
     const char* katakanaFont;
     bool kept;
   };
-  const Step steps[] = {{"", false}, {"", true}, {"MS Gothic", false}, {"MS Gothic", true},
-                        {"Courier New", false}, {"", false}};
+  const Step steps[] = {
+      {"", false}, {"", true}, {"MS Gothic", false}, {"MS Gothic", true}, {"Courier New", false},
+      {"", false}};
   for (const Step& s : steps) {
     cache.Use(layout, "Courier New", s.katakanaFont);
     EXPECT_EQ(cache.Find(0xB1, 1).page != nullptr, s.kept) << s.katakanaFont;

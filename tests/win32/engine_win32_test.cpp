@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,13 +10,13 @@
 #include "common/engine_rig.h"
 #include "common/kind_phases.h"
 #include "common/trace_recorder.h"
-#include "config/memory_registry.h"
 #include "config/katakana.h"
+#include "config/memory_registry.h"
 #include "config/settings_store.h"
 #include "engine/random.h"
 #include "engine/saver_thread.h"
-#include "platform/win32/engine_platform_win32.h"
 #include "platform/manual_platform.h"
+#include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/registry_key_win32.h"
 #include "registry_import.h"

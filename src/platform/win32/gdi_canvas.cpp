@@ -130,9 +130,9 @@ bool GdiCanvas::HasGlyphsFor(std::u16string_view text) {
   // The selected font's own character map: no font linking, so a missing glyph is marked rather
   // than borrowed from another face.
   std::vector<WORD> indices(text.size());
-  const DWORD done = GetGlyphIndicesW(dc_, reinterpret_cast<LPCWSTR>(text.data()),
-                                      static_cast<int>(text.size()), indices.data(),
-                                      GGI_MARK_NONEXISTING_GLYPHS);
+  const DWORD done =
+      GetGlyphIndicesW(dc_, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()),
+                       indices.data(), GGI_MARK_NONEXISTING_GLYPHS);
   if (done == GDI_ERROR || done != text.size()) return false;
   return std::find(indices.begin(), indices.end(), WORD{0xFFFF}) == indices.end();
 }
