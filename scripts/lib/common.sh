@@ -9,7 +9,8 @@ WINESERVER=/usr/lib/wine/wineserver
 # runtime; Chromium runs the page's tests.
 DRELLOW_WEB_PACKAGES=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 chromium python3)
 DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
-  g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation wixl msitools
+  g++-mingw-w64-i686-posix wine64 xvfb xdotool imagemagick fonts-liberation fonts-ipafont-gothic
+  wixl msitools
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
   osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev
   "${DRELLOW_WEB_PACKAGES[@]}")
@@ -190,6 +191,8 @@ drellow_make_prefix() {
   DRELLOW_STARTED_WINESERVER=1
   "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Courier New" /t REG_SZ /d "Liberation Mono" /f >/dev/null 2>&1
   "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Arial" /t REG_SZ /d "Liberation Sans" /f >/dev/null 2>&1
+  # The half-width katakana's fallback face on Windows.
+  "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "MS Gothic" /t REG_SZ /d "IPAGothic" /f >/dev/null 2>&1
   # No desktop window manager decorations or crash dialogs getting in the way of the tests.
   "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   "$WINESERVER" -w

@@ -15,10 +15,12 @@
 
 #include "config/config_form.h"
 #include "config/dialog_store.h"
+#include "config/katakana.h"
 #include "config/palette.h"
 #include "config/settings_store.h"
 #include "platform/pixel_density.h"
 #include "platform/system_library_path.h"
+#include "platform/win32/gdi_canvas.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/registry_key_win32.h"
 #include "platform/win32/system_library.h"
@@ -199,6 +201,8 @@ class TfrmConfig : public ConfigView, public Window {
   void UpdateCustomControls() { drellow::UpdateCustomControls(*this); }
   void ComboBoxColourChange();
   void butColourClick();
+  // Says when neither the chosen face nor the fallback can draw the katakana.
+  void UpdateKatakanaNote();
 
   // The window in front at start, which owns the dialog; null for none.
   HWND owner_;
@@ -463,6 +467,17 @@ void TfrmConfig::FormCreate() {
   }
   Win32RegistryKey store;
   FirstUse = ReadDialogSettings(store, *this);
+  UpdateKatakanaNote();
+}
+
+void TfrmConfig::UpdateKatakanaNote() {
+  std::string chosen = SelectedFont();
+  // No face selected: the engine would read the built-in one.
+  if (chosen.empty()) chosen = defaults::FontName;
+  const std::string_view note = KatakanaNote(chosen, [](std::string_view face) {
+    return FaceHasGlyphsFor(std::string(face), AllKatakana);
+  });
+  SetWindowTextA(Control("LabelKatakana"), std::string(note).c_str());
 }
 
 void TfrmConfig::FormClose() {
@@ -586,6 +601,11 @@ LRESULT TfrmConfig::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HIWORD(wParam) == CBN_SELCHANGE &&
           reinterpret_cast<HWND>(lParam) == Control("ComboBoxColour")) {
         ComboBoxColourChange();
+        return 0;
+      }
+      if (HIWORD(wParam) == CBN_SELCHANGE &&
+          reinterpret_cast<HWND>(lParam) == Control("ComboBoxFonts")) {
+        UpdateKatakanaNote();
         return 0;
       }
       if (HIWORD(wParam) != BN_CLICKED) break;  // also STN_CLICKED

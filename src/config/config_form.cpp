@@ -88,6 +88,9 @@ constexpr ControlRow Controls[] = {
   {"TrackBarShocks",    TrackBar, "GroupBox5",       60, 147, 100,  22, "",                               4, 5, 0, "Shocks",       "",                    0},
   {"Label8",            Label,    "GroupBox5",       60, 168,  25,  14, "None",                          -1, 0, 0, "",             "",                    0},
   {"Label9",            Label,    "GroupBox5",      135, 168,  26,  14, "Many",                          -1, 0, 0, "",             "",                    Right},
+
+  // Filled only when no font can draw the katakana.
+  {"LabelKatakana",     Label,    "GroupBoxLook",    12, 136, 158,  40, "",                              -1, 0, 0, "",             "",                    Wrap},
 };
 // clang-format on
 

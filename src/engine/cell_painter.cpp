@@ -53,7 +53,7 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
   }
   glyphCache_.Use(GlyphCache::Layout{CellSize, FontSize, GlyphTop, FontBold,
                                      Mirror && MirrorBitmap != nullptr, FontColour},
-                  FontName);
+                  FontName, KatakanaFont);
   GlyphCache::Image image = glyphCache_.Find(glyph, ink);
   if (image.page == nullptr) {
     Bitmap& drawn = DrawGlyphImage(glyph, kind);
@@ -69,7 +69,8 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
 }
 
 Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
-  Bitmap& bitmap = *GlyphBitmap;
+  const bool katakana = DrawnAsKatakana(glyph);
+  Bitmap& bitmap = katakana && KatakanaBitmap ? *KatakanaBitmap : *GlyphBitmap;
   bitmap.SetPenStyle(PenStyle::Off);
   bitmap.SetBrushStyle(BrushStyle::Solid);
   bitmap.SetBrushColor(0x000000);
@@ -95,7 +96,12 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
   if (kind != pkBlank) {
     bitmap.SetPenStyle(PenStyle::Solid);
     bitmap.SetBrushStyle(BrushStyle::Clear);
-    bitmap.DrawText(0, GlyphTop, std::string(1, static_cast<char>(glyph)));
+    if (katakana) {
+      const char16_t wide = KatakanaOf(glyph);
+      bitmap.DrawWideText(0, GlyphTop, std::u16string_view(&wide, 1));
+    } else {
+      bitmap.DrawText(0, GlyphTop, std::string(1, static_cast<char>(glyph)));
+    }
   }
   if (Mirror && MirrorBitmap) {
     for (int x = 0; x < CellSize; ++x) {

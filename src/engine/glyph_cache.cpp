@@ -28,9 +28,11 @@ GlyphCache::Image GlyphCache::Add(std::uint8_t glyph, int ink, Bitmap& drawn,
   return image;
 }
 
-void GlyphCache::Reset(const Layout& layout, const std::string& fontName) {
+void GlyphCache::Reset(const Layout& layout, const std::string& fontName,
+                       const std::string& katakanaFont) {
   layout_ = layout;
   fontName_ = fontName;
+  katakanaFont_ = katakanaFont;
   slots_.fill(-1);
   used_ = 0;
   pages_.clear();

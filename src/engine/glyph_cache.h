@@ -42,10 +42,12 @@ class GlyphCache {
 
   GlyphCache() { slots_.fill(-1); }
 
-  // Forgets every image unless they were drawn with this layout and font.
-  void Use(const Layout& layout, const std::string& fontName) {
-    if (layout == layout_ && fontName == fontName_) return;
-    Reset(layout, fontName);
+  // Forgets every image unless they were drawn with this layout and these fonts (the katakana's
+  // face, empty while bytes are drawn in the ANSI code page).
+  void Use(const Layout& layout, const std::string& fontName,
+           const std::string& katakanaFont = {}) {
+    if (layout == layout_ && fontName == fontName_ && katakanaFont == katakanaFont_) return;
+    Reset(layout, fontName, katakanaFont);
   }
   Image Find(std::uint8_t glyph, int ink) const;
   // Copies a freshly drawn cell image into a new slot for (glyph, ink). An image with no page
@@ -55,7 +57,7 @@ class GlyphCache {
   int Pages() const { return static_cast<int>(pages_.size()); }
 
  private:
-  void Reset(const Layout& layout, const std::string& fontName);
+  void Reset(const Layout& layout, const std::string& fontName, const std::string& katakanaFont);
   Rect SlotRect(int slot) const;
   static std::size_t SlotIndex(std::uint8_t glyph, int ink) {
     return std::size_t{glyph} * Inks + static_cast<std::size_t>(ink);
@@ -63,6 +65,7 @@ class GlyphCache {
 
   Layout layout_;
   std::string fontName_;
+  std::string katakanaFont_;
   // Slot of each (glyph, ink), -1 while not drawn.
   std::array<std::int16_t, std::size_t{Glyphs} * Inks> slots_{};
   int used_ = 0;

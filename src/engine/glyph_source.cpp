@@ -14,6 +14,8 @@ void TSaverThread::BuildCharset() {
   if (TextA4) appendRange(0x01, 0x1F);
   if (TextA5) appendRange(0x21, 0x5F);
   if (TextA6) appendRange(0x80, 0xFF);
+  // Only while a font can draw them: otherwise they are left out rather than shown as boxes.
+  if (Katakana && !KatakanaFont.empty()) appendRange(FirstKatakanaLetter, LastKatakanaLetter);
 }
 
 std::uint8_t TSaverThread::PickGlyph() {

@@ -30,7 +30,6 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
 
   SetPriority(Idle ? ThreadPriority::Idle : ThreadPriority::Normal);
   CustomActive = CustomOften > 5 && TextA7;
-  BuildCharset();
 
   const bool preview = Display.Preview;
   if (preview) FrameDelay = 20;
@@ -69,6 +68,11 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
     GlyphBitmap->SetFontSize(FontSize);
     GlyphBitmap->SetBrushColor(0x000000);
   }
+  // The charset waits for the fonts: it offers katakana only when a font can draw them. Building
+  // it draws nothing from the generator, so its place changes no rain.
+  ChooseKatakanaFont();
+  fontsChosen_ = true;
+  BuildCharset();
 
   NeedsClear = true;
   ResetGrid();
@@ -105,11 +109,38 @@ void TSaverThread::ApplyBuiltInDefaults() {
 void TSaverThread::SetFontName(const std::string& name) {
   FontName = name;
   if (GlyphBitmap) GlyphBitmap->SetFontName(name);
+  // Another face may have the katakana that this one lacks, or lack those it had.
+  if (fontsChosen_) {
+    ChooseKatakanaFont();
+    BuildCharset();
+  }
 }
 
 void TSaverThread::SetFontBold(bool bold) {
   FontBold = bold;
   if (GlyphBitmap) GlyphBitmap->SetFontBold(bold);
+  if (KatakanaBitmap) KatakanaBitmap->SetFontBold(bold);
+}
+
+void TSaverThread::ChooseKatakanaFont() {
+  KatakanaFont.clear();
+  KatakanaBitmap.reset();
+  if (!Katakana || !GlyphBitmap) return;
+  if (GlyphBitmap->HasGlyphsFor(AllKatakana)) {
+    KatakanaFont = FontName;
+    return;
+  }
+  // A font without them would show boxes or a substitute of the system's choosing: ask the
+  // fallback, through a glyph bitmap of its own so that no paint switches fonts.
+  std::unique_ptr<Bitmap> fallback = Platform().MakeBitmap(CellSize, CellSize);
+  if (!fallback) return;
+  fallback->SetFontName(std::string(KatakanaFallbackFont));
+  fallback->SetFontBold(FontBold);
+  fallback->SetPixelsPerInch(Display.PixelsPerInch);
+  fallback->SetFontSize(FontSize);
+  if (!fallback->HasGlyphsFor(AllKatakana)) return;
+  KatakanaFont = KatakanaFallbackFont;
+  KatakanaBitmap = std::move(fallback);
 }
 
 void TSaverThread::SetMirror(bool mirror) {

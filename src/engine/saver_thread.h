@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/engine_reader.h"
+#include "config/katakana.h"
 #include "engine/engine_display.h"
 #include "engine/glyph_cache.h"
 #include "engine/saver_basics.h"
@@ -90,6 +91,12 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   std::string Charset;
   std::unique_ptr<Bitmap> GlyphBitmap;
   std::unique_ptr<Bitmap> MirrorBitmap;
+  // The face the half-width katakana are drawn in, chosen at construction while Katakana is on:
+  // the chosen font when it has them, else the fallback; empty when they are left out.
+  std::string KatakanaFont;
+  // Where the katakana are drawn when they come from the fallback font; null otherwise (the
+  // glyph bitmap draws them).
+  std::unique_ptr<Bitmap> KatakanaBitmap;
   bool NeedsClear = false;
 
   // The rain grid: the glyph last written into each cell, a space when empty.
@@ -114,6 +121,12 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
 
  private:
   void ApplyBuiltInDefaults();
+  // Sets KatakanaFont (and KatakanaBitmap) from what the fonts have; needs the glyph bitmap.
+  void ChooseKatakanaFont();
+  // Whether a byte is drawn as a half-width katakana rather than in the ANSI code page.
+  bool DrawnAsKatakana(std::uint8_t glyph) const {
+    return !KatakanaFont.empty() && IsKatakanaByte(glyph);
+  }
   void DrawRing(int halfSide, bool bright);
   void RemoveDrop(int slot);
   // Puts a glyph's cell image with its top-left corner at pixel (x, y), cut off at row `bottom`.
@@ -129,6 +142,8 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   void RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind);
 
   EngineObserver* observer_;
+  // The fonts are set up: from now on a new face chooses the katakana's font afresh.
+  bool fontsChosen_ = false;
   GlyphCache glyphCache_;
   std::array<std::uint8_t, GridColumns> shifted_{};
 };

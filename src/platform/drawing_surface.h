@@ -42,6 +42,12 @@ class DrawingSurface {
   virtual void FillRect(const Rect& rect) = 0;
   // Draws text with its top-left corner at (x, y); a clear brush leaves the background alone.
   virtual void DrawText(int x, int y, const std::string& text) = 0;
+  // Text given as UTF-16 code units, for glyphs outside the ANSI code page (half-width katakana).
+  // A surface that cannot draw such text draws nothing (and says so through HasGlyphsFor).
+  virtual void DrawWideText(int /*x*/, int /*y*/, std::u16string_view /*text*/) {}
+  // Whether the current font itself has a glyph for every character of `text` (not a box, not a
+  // substitute the system picks).
+  virtual bool HasGlyphsFor(std::u16string_view /*text*/) { return false; }
   // Source copy of `from` on `source` to `to` on this surface; both rectangles have the same size.
   // `source` may be this surface and the rectangles may overlap.
   virtual void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) = 0;

@@ -4,7 +4,8 @@
 
 namespace drellow {
 
-// A surface that draws nothing: for benchmarks and for runs that only look at engine state.
+// A surface that draws nothing: for benchmarks and for runs that only look at engine state. It
+// lacks no glyph, so engine state is what a font with every glyph gives.
 class NullBitmap : public Bitmap {
  public:
   NullBitmap(int width = 0, int height = 0) : width_(width), height_(height) {}
@@ -20,6 +21,7 @@ class NullBitmap : public Bitmap {
   void SetFontColor(Color) override {}
   void FillRect(const Rect&) override {}
   void DrawText(int, int, const std::string&) override {}
+  bool HasGlyphsFor(std::u16string_view) override { return true; }
   void CopyRect(const Rect&, DrawingSurface&, const Rect&) override {}
   void DrawBitmap(int, int, Bitmap&) override {}
 

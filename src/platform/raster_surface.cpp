@@ -41,15 +41,24 @@ void RasterSurface::FillRect(const Rect& rect) {
   }
 }
 
-void RasterSurface::DrawText(int x, int y, const std::string& text) {
+bool RasterSurface::WideGlyphPixel(char16_t glyph, int points, int x, int y, int pixelsPerInch) {
+  if (x < 0 || y < 0 || x >= GlyphWidth(points, pixelsPerInch) ||
+      y >= GlyphHeight(points, pixelsPerInch)) {
+    return false;
+  }
+  if (x == 0 || y == 0) return true;
+  return ((glyph >> ((x + 3 * y) % 8)) & 1) != 0;
+}
+
+template <typename Text, typename Inked>
+void RasterSurface::DrawPatterns(int x, int y, const Text& text, Inked inked) {
   const int w = GlyphWidth(fontPoints_, pixelsPerInch_);
   const int h = GlyphHeight(fontPoints_, pixelsPerInch_);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto glyph = static_cast<unsigned char>(text[i]);
     const int left = x + static_cast<int>(i) * w;
     for (int gy = 0; gy < h; ++gy) {
       for (int gx = 0; gx < w; ++gx) {
-        if (GlyphPixel(glyph, fontPoints_, gx, gy, pixelsPerInch_)) {
+        if (inked(text[i], gx, gy)) {
           SetPixel(left + gx, y + gy, fontColor_);
         } else if (brushStyle_ == BrushStyle::Solid) {
           SetPixel(left + gx, y + gy, brushColor_);
@@ -57,6 +66,23 @@ void RasterSurface::DrawText(int x, int y, const std::string& text) {
       }
     }
   }
+}
+
+void RasterSurface::DrawText(int x, int y, const std::string& text) {
+  DrawPatterns(x, y, text, [this](char glyph, int gx, int gy) {
+    return GlyphPixel(static_cast<unsigned char>(glyph), fontPoints_, gx, gy, pixelsPerInch_);
+  });
+}
+
+void RasterSurface::DrawWideText(int x, int y, std::u16string_view text) {
+  if (!HasGlyphsFor(text)) return;
+  DrawPatterns(x, y, text, [this](char16_t glyph, int gx, int gy) {
+    return WideGlyphPixel(glyph, fontPoints_, gx, gy, pixelsPerInch_);
+  });
+}
+
+bool RasterSurface::HasGlyphsFor(std::u16string_view /*text*/) {
+  return std::find(wideFaces_.begin(), wideFaces_.end(), fontName_) != wideFaces_.end();
 }
 
 void RasterSurface::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {

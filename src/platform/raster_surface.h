@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/drawing_surface.h"
@@ -9,7 +11,9 @@ namespace drellow {
 
 // A pixel surface for native tests. Text is drawn as a pattern that differs for every byte and is
 // not symmetric left to right (a solid left column), so placement, colour, clipping and flips can
-// be checked exactly. A space draws nothing, as in a real font.
+// be checked exactly. A space draws nothing, as in a real font. Wide text (UTF-16) has patterns of
+// its own, drawn only in the faces said to have wide glyphs (by default "MS Gothic", as on
+// Windows): in any other face the surface has no such glyph and draws nothing.
 class RasterSurface : public Bitmap {
  public:
   RasterSurface(int width, int height, Color fill = 0xFFFFFF);
@@ -23,6 +27,10 @@ class RasterSurface : public Bitmap {
   static int GlyphHeight(int points, int pixelsPerInch = 96);
   static int GlyphWidth(int points, int pixelsPerInch = 96);
   static bool GlyphPixel(unsigned char glyph, int points, int x, int y, int pixelsPerInch = 96);
+  // The pattern of a wide character: a solid top row and left column, then bits of its code.
+  static bool WideGlyphPixel(char16_t glyph, int points, int x, int y, int pixelsPerInch = 96);
+  // The faces that have a glyph for every wide character; none: no face has.
+  void SetWideFaces(std::vector<std::string> faces) { wideFaces_ = std::move(faces); }
 
   void SetBrushColor(Color color) override { brushColor_ = color; }
   void SetBrushStyle(BrushStyle style) override { brushStyle_ = style; }
@@ -35,6 +43,8 @@ class RasterSurface : public Bitmap {
 
   void FillRect(const Rect& rect) override;
   void DrawText(int x, int y, const std::string& text) override;
+  void DrawWideText(int x, int y, std::u16string_view text) override;
+  bool HasGlyphsFor(std::u16string_view text) override;
   void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override;
   void DrawBitmap(int x, int y, Bitmap& bitmap) override;
 
@@ -50,6 +60,10 @@ class RasterSurface : public Bitmap {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(x);
   }
+  // Draws one glyph box per character, inked where `inked(character, x, y)` says so.
+  template <typename Text, typename Inked>
+  void DrawPatterns(int x, int y, const Text& text, Inked inked);
+
   int width_;
   int height_;
   std::vector<Color> pixels_;
@@ -61,6 +75,7 @@ class RasterSurface : public Bitmap {
   int pixelsPerInch_ = 96;
   bool fontBold_ = false;
   Color fontColor_ = 0;
+  std::vector<std::string> wideFaces_{"MS Gothic"};
 };
 
 }  // namespace drellow

@@ -15,6 +15,10 @@ void TileSurface::DrawText(int x, int y, const std::string& text) {
   whole_.DrawText(x + tile_.Left, y + tile_.Top, text);
 }
 
+void TileSurface::DrawWideText(int x, int y, std::u16string_view text) {
+  whole_.DrawWideText(x + tile_.Left, y + tile_.Top, text);
+}
+
 void TileSurface::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {
   // What would land outside the tile is left out, at both ends of the copy alike.
   const int left = std::max(0, -to.Left);

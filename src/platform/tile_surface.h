@@ -30,6 +30,8 @@ class TileSurface : public DrawingSurface {
 
   void FillRect(const Rect& rect) override;
   void DrawText(int x, int y, const std::string& text) override;
+  void DrawWideText(int x, int y, std::u16string_view text) override;
+  bool HasGlyphsFor(std::u16string_view text) override { return whole_.HasGlyphsFor(text); }
   void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override;
   void DrawBitmap(int x, int y, Bitmap& bitmap) override;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/config_form.h"
+#include "config/katakana.h"
 #include "config/memory_registry.h"
 #include "config/palette.h"
 #include "config/settings_store.h"
@@ -826,6 +827,53 @@ TEST_F(ConfigDialogTest, AClickOnTheCustomGroupEnablesItsControlsAndOneOnItsChec
   dialog.PressButton("butCancel");
   ASSERT_TRUE(dialog.Ended());
   EXPECT_FALSE(StoredValues().Exists());
+}
+
+// Takes a face's Wine font replacement away while it lives, as on a Windows without that face:
+// processes started meanwhile do without it.
+class WithoutFontReplacement {
+ public:
+  explicit WithoutFontReplacement(const char* face) : face_(face) {
+    char value[256] = {};
+    DWORD size = sizeof value;
+    had_ = RegGetValueA(HKEY_CURRENT_USER, kReplacements, face_, RRF_RT_REG_SZ, nullptr, value,
+                        &size) == ERROR_SUCCESS;
+    value_ = value;
+    if (had_) RegDeleteKeyValueA(HKEY_CURRENT_USER, kReplacements, face_);
+  }
+  ~WithoutFontReplacement() {
+    if (!had_) return;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kReplacements, face_, REG_SZ, value_.c_str(),
+                    static_cast<DWORD>(value_.size() + 1));
+  }
+  bool Had() const { return had_; }
+
+ private:
+  static constexpr char kReplacements[] = "Software\\Wine\\Fonts\\Replacements";
+  const char* face_;
+  bool had_ = false;
+  std::string value_;
+};
+
+// The note in the Look box: empty while the chosen face or the fallback has the half-width
+// katakana; without the fallback it says so, and it follows the font list.
+TEST_F(ConfigDialogTest, TheKatakanaNoteSaysSoOnlyWhenNoFontHasThem) {
+  {
+    ConfigDialog dialog("");
+    ASSERT_NE(dialog.Window(), nullptr);
+    EXPECT_EQ(TextOf(dialog["LabelKatakana"]), "");
+  }
+  WithoutFontReplacement noFallback("MS Gothic");
+  ASSERT_TRUE(noFallback.Had()) << "the test prefix maps MS Gothic";
+  ConfigDialog dialog("");
+  ASSERT_NE(dialog.Window(), nullptr);
+  EXPECT_EQ(TextOf(dialog["LabelKatakana"]), NoKatakanaNote) << "Courier New has none";
+  ASSERT_TRUE(dialog.PickFont("IPAGothic"));
+  EXPECT_EQ(TextOf(dialog["LabelKatakana"]), "");
+  ASSERT_TRUE(dialog.PickFont("Courier New"));
+  EXPECT_EQ(TextOf(dialog["LabelKatakana"]), NoKatakanaNote);
+  dialog.PressButton("butCancel");
+  ASSERT_TRUE(dialog.Ended());
 }
 
 TEST_F(ConfigDialogTest, StoredValuesOutsideTheBarsAreShownWithinThemAndWrittenBackSo) {

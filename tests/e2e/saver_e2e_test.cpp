@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "common/engine_rig.h"
+#include "config/katakana.h"
 #include "config/memory_registry.h"
 #include "config/palette.h"
 #include "config/settings_store.h"
 #include "password_double.h"
+#include "platform/win32/gdi_canvas.h"
 #include "registry_import.h"
 #include "win32_test_support.h"
 
@@ -345,6 +347,140 @@ TEST(SaverE2E, InAmberEveryLitPixelIsOfTheAmberPaletteAndNoneIsGreen) {
   EXPECT_EQ(green, 0u);
   EXPECT_GT(heads, 0u) << "the tracers' heads in their own shades";
   EXPECT_TRUE(saver.Running());
+}
+
+// Which pixels of a 24-pixel cell are lit, relative to the cell's brightest green: the shape of
+// its glyph whatever the paint kind's shade. Empty for a dark cell.
+using CellMask = std::vector<bool>;
+constexpr int kCell = 24;
+
+CellMask MaskOf(const std::vector<std::uint32_t>& pixels, int stride, int left, int top) {
+  int brightest = 0;
+  for (int y = 0; y < kCell; ++y) {
+    for (int x = 0; x < kCell; ++x) {
+      brightest =
+          std::max(brightest, Green(pixels[static_cast<std::size_t>(top + y) * stride + left + x]));
+    }
+  }
+  if (brightest < 0x30) return {};
+  CellMask mask(kCell * kCell);
+  for (int y = 0; y < kCell; ++y) {
+    for (int x = 0; x < kCell; ++x) {
+      const int g = Green(pixels[static_cast<std::size_t>(top + y) * stride + left + x]);
+      mask[static_cast<std::size_t>(y * kCell + x)] = g * 2 >= brightest;
+    }
+  }
+  return mask;
+}
+
+// The mask of one glyph as the saver draws it with the built-in settings: 23-point bold, its box
+// 6 rows above the cell, flipped by the mirror. Drawn by the same canvas code, in this process.
+CellMask GlyphMask(const std::string& face, std::u16string_view wide, char narrow) {
+  GdiBitmap cell(kCell, kCell);
+  cell.SetPixelsPerInch(96);
+  cell.SetFontName(face);
+  cell.SetFontSize(23);
+  cell.SetFontBold(true);
+  cell.SetBrushStyle(BrushStyle::Solid);
+  cell.SetBrushColor(0x000000);
+  cell.FillRect(Rect{0, 0, kCell, kCell});
+  cell.SetBrushStyle(BrushStyle::Clear);
+  cell.SetFontColor(0x00FF00);
+  if (wide.empty()) {
+    cell.DrawText(0, -6, std::string(1, narrow));
+  } else {
+    cell.DrawWideText(0, -6, wide);
+  }
+  std::vector<std::uint32_t> pixels(kCell * kCell);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kCell;
+  info.bmiHeader.biHeight = -kCell;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HBITMAP current = static_cast<HBITMAP>(GetCurrentObject(cell.Handle(), OBJ_BITMAP));
+  GetDIBits(cell.Handle(), current, 0, kCell, pixels.data(), &info, DIB_RGB_COLORS);
+  // The mirror: column x shows the glyph's column 23 - x.
+  for (int y = 0; y < kCell; ++y) {
+    std::reverse(pixels.begin() + y * kCell, pixels.begin() + (y + 1) * kCell);
+  }
+  return MaskOf(pixels, kCell, 0, 0);
+}
+
+int Distance(const CellMask& a, const CellMask& b) {
+  int different = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) different += a[i] != b[i];
+  return different;
+}
+
+// With only TextA8 set, the rain is made of the film's katakana: every lit cell is one of the
+// glyphs the saver offers (the 56 letters from the fallback face, the digits and capitals from the
+// chosen one), many different katakana show, and no cell is anything else, such as a box.
+TEST(SaverE2E, WithTheKatakanaOnTheRainShowsManyDifferentKatakanaAndNothingElse) {
+  const std::string store(StoreKeyPath);
+  ASSERT_TRUE(DeleteKeyTree(store));
+  MemoryRegistry settings;
+  ASSERT_TRUE(settings.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/katakana.reg"));
+  ASSERT_TRUE(ImportKey(settings, store, store));
+
+  struct Reference {
+    CellMask mask;
+    bool katakana;
+    int code;
+  };
+  std::vector<Reference> references;
+  for (int b = FirstKatakanaLetter; b <= LastKatakanaLetter; ++b) {
+    const char16_t wide = KatakanaOf(static_cast<std::uint8_t>(b));
+    references.push_back({GlyphMask(std::string(KatakanaFallbackFont), {&wide, 1}, 0), true, b});
+  }
+  for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+    references.push_back({GlyphMask(std::string(defaults::FontName), {}, c), false, c});
+  }
+
+  Screenshot shot;
+  {
+    Saver saver;
+    ASSERT_NE(saver.Window(), nullptr);
+    saver.WaitUntil(3000);
+    shot = Screenshot::Take();
+  }
+  EXPECT_TRUE(DeleteKeyTree(store));
+  shot.SaveBmp(ScreenshotFolder() + "\\saver-katakana.bmp");
+
+  int lit = 0, katakana = 0, unmatched = 0;
+  std::set<int> seen;
+  for (int top = 0; top + kCell <= shot.height; top += kCell) {
+    for (int left = 0; left + kCell <= shot.width; left += kCell) {
+      const CellMask mask = MaskOf(shot.pixels, shot.width, left, top);
+      if (mask.empty()) continue;
+      ++lit;
+      const Reference* best = nullptr;
+      int bestDistance = kCell * kCell;
+      for (const Reference& r : references) {
+        const int d = Distance(mask, r.mask);
+        if (d < bestDistance) {
+          bestDistance = d;
+          best = &r;
+        }
+      }
+      // A few pixels of smoothing may fall either side of the threshold.
+      if (bestDistance > 20) {
+        ++unmatched;
+        continue;
+      }
+      if (best->katakana) {
+        ++katakana;
+        seen.insert(best->code);
+      }
+    }
+  }
+  std::printf("lit cells %d, katakana %d (%zu different), unmatched %d\n", lit, katakana,
+              seen.size(), unmatched);
+  EXPECT_GT(lit, 150);
+  EXPECT_GT(katakana, lit * 4 / 10) << "56 of the 92 glyphs offered are katakana";
+  EXPECT_GE(seen.size(), 30u);
+  EXPECT_LE(unmatched, lit / 100) << "every lit cell is a glyph the saver offers";
 }
 
 // Each of these ends the saver at once, with exit code 0.

@@ -316,6 +316,12 @@ TEST(GlyphCache, WholeRunsLookTheSameWithPlainDrawing) {
       {"defaults", false, 768, 768, [](MemoryRegistry& r) { test::StoreDefaults(r); }},
       {"busy, small mirrored cells, all glyph classes", false, 768, 768, everyGlyph},
       {"preview", true, 768, 768, test::StoreBusy},
+      // Katakana from the fallback font's own bitmap, beside every byte of the ANSI code page.
+      {"busy, every class with katakana", false, 768, 768,
+       [&everyGlyph](MemoryRegistry& r) {
+         everyGlyph(r);
+         test::Store(r, "TextA8", 1);
+       }},
       // Scrolled rows end at the area's foot, above the surface's.
       {"a strip one cell and a bit high", false, 60, 30, test::StoreBusy},
       // The glyph and mirror bitmaps and two atlas pages; the rest is drawn directly.

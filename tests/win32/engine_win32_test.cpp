@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,12 +10,13 @@
 #include "common/engine_rig.h"
 #include "common/kind_phases.h"
 #include "common/trace_recorder.h"
+#include "config/katakana.h"
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
 #include "engine/random.h"
 #include "engine/saver_thread.h"
-#include "platform/win32/engine_platform_win32.h"
 #include "platform/manual_platform.h"
+#include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/registry_key_win32.h"
 #include "registry_import.h"
@@ -491,6 +491,62 @@ TEST(GlyphCacheOnGdi, WholeRunsLookTheSameAsPlainDrawing) {
     }
     EXPECT_EQ(different, 0) << c.name;
     EXPECT_GT(InkedPixels(b, 768), 1000) << c.name;
+  }
+}
+
+// The fonts the katakana come from under Wine: the prefix maps MS Gothic to a face that has them,
+// and the Latin faces have none.
+TEST(KatakanaOnGdi, OnlyTheFallbackFaceHasThem) {
+  struct Case {
+    const char* face;
+    bool has;
+  };
+  const Case cases[] = {
+      {"MS Gothic", true}, {"Courier New", false}, {"Liberation Mono", false}, {"Arial", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FaceHasGlyphsFor(c.face, AllKatakana), c.has) << c.face;
+    // A Latin letter every one of them has: the answer is about the katakana, not the face.
+    EXPECT_TRUE(FaceHasGlyphsFor(c.face, u"A")) << c.face;
+  }
+}
+
+// The cells of one glyph byte in a block painted by PaintAllGlyphs.
+std::vector<Color> CellOf(const Capture& block, int glyph, int cellSize) {
+  std::vector<Color> cell;
+  for (int y = 0; y < cellSize; ++y) {
+    for (int x = 0; x < cellSize; ++x) {
+      cell.push_back(block.At(glyph % 16 * cellSize + x, glyph / 16 * cellSize + y));
+    }
+  }
+  return cell;
+}
+
+// With the katakana on, the bytes 0xA1..0xDF become 63 different inked glyphs from the fallback
+// face, cached as drawn; every other byte looks as it does with them off.
+TEST(KatakanaOnGdi, TheKatakanaBytesAreDistinctGlyphsFromTheFallbackFace) {
+  for (const bool mirror : {false, true}) {
+    CacheRig on(false, Settings({{"TextA8", 1}, {"FontMirror", mirror ? 1 : 0}}));
+    CacheRig off(false, Settings({{"FontMirror", mirror ? 1 : 0}}));
+    TSaverThread& e = *on.engine;
+    ASSERT_EQ(e.KatakanaFont, "MS Gothic");
+    ASSERT_EQ(e.Charset.size(), 36u + 56u);
+    const KindPhase& trail = KindPhases[2];
+    const Capture cached = PaintAllGlyphs(e, trail, false, 2);
+    const Capture plain = PaintAllGlyphs(e, trail, true);
+    const Capture today = PaintAllGlyphs(*off.engine, trail, true);
+    EXPECT_EQ(FirstDifferentGlyph(cached, plain, e.CellSize), -1) << "mirror " << mirror;
+    std::vector<std::vector<Color>> seen;
+    for (int g = 0; g < 256; ++g) {
+      const std::vector<Color> cell = CellOf(plain, g, e.CellSize);
+      if (!IsKatakanaByte(static_cast<std::uint8_t>(g))) {
+        ASSERT_EQ(cell, CellOf(today, g, e.CellSize)) << "byte " << g;
+        continue;
+      }
+      const auto inked = std::count_if(cell.begin(), cell.end(), [](Color p) { return p != 0; });
+      EXPECT_GT(inked, 3) << "byte " << g;
+      EXPECT_EQ(std::find(seen.begin(), seen.end(), cell), seen.end()) << "byte " << g;
+      seen.push_back(cell);
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/win32/gdi_canvas.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace drellow {
 
 namespace {
@@ -81,21 +84,24 @@ void GdiCanvas::FillRect(const Rect& rect) {
   ::FillRect(dc_, &r, brush_);
 }
 
-void GdiCanvas::DrawText(int x, int y, const std::string& text) {
-  if (font_ == nullptr) {
-    LOGFONTA request{};
-    // A negative height asks for the character height, as points on a screen of this density.
-    request.lfHeight = -MulDiv(fontPoints_, pixelsPerInch_, 72);
-    request.lfWeight = fontBold_ ? FW_BOLD : FW_NORMAL;
-    request.lfCharSet = DEFAULT_CHARSET;
-    request.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    request.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    request.lfQuality = DEFAULT_QUALITY;
-    request.lfPitchAndFamily = DEFAULT_PITCH;
-    lstrcpynA(request.lfFaceName, fontFace_.c_str(), LF_FACESIZE);
-    font_ = CreateFontIndirectA(&request);
-    SelectObject(dc_, font_);
-  }
+void GdiCanvas::SelectFont() {
+  if (font_ != nullptr) return;
+  LOGFONTA request{};
+  // A negative height asks for the character height, as points on a screen of this density.
+  request.lfHeight = -MulDiv(fontPoints_, pixelsPerInch_, 72);
+  request.lfWeight = fontBold_ ? FW_BOLD : FW_NORMAL;
+  request.lfCharSet = DEFAULT_CHARSET;
+  request.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  request.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  request.lfQuality = DEFAULT_QUALITY;
+  request.lfPitchAndFamily = DEFAULT_PITCH;
+  lstrcpynA(request.lfFaceName, fontFace_.c_str(), LF_FACESIZE);
+  font_ = CreateFontIndirectA(&request);
+  SelectObject(dc_, font_);
+}
+
+void GdiCanvas::PrepareText() {
+  SelectFont();
   SetTextColor(dc_, fontColor_);
   if (brushStyle_ == BrushStyle::Clear) {
     SetBkMode(dc_, TRANSPARENT);
@@ -104,7 +110,31 @@ void GdiCanvas::DrawText(int x, int y, const std::string& text) {
     SetBkColor(dc_, brushColor_);
   }
   SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+}
+
+void GdiCanvas::DrawText(int x, int y, const std::string& text) {
+  PrepareText();
   TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
+}
+
+void GdiCanvas::DrawWideText(int x, int y, std::u16string_view text) {
+  PrepareText();
+  // char16_t and WCHAR are both UTF-16 code units on Windows.
+  ExtTextOutW(dc_, x, y, 0, nullptr, reinterpret_cast<LPCWSTR>(text.data()),
+              static_cast<UINT>(text.size()), nullptr);
+}
+
+bool GdiCanvas::HasGlyphsFor(std::u16string_view text) {
+  SelectFont();
+  if (font_ == nullptr) return false;
+  // The selected font's own character map: no font linking, so a missing glyph is marked rather
+  // than borrowed from another face.
+  std::vector<WORD> indices(text.size());
+  const DWORD done =
+      GetGlyphIndicesW(dc_, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()),
+                       indices.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  if (done == GDI_ERROR || done != text.size()) return false;
+  return std::find(indices.begin(), indices.end(), WORD{0xFFFF}) == indices.end();
 }
 
 void GdiCanvas::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {
@@ -127,6 +157,13 @@ GdiBitmap::GdiBitmap(int width, int height)
 GdiBitmap::~GdiBitmap() {
   if (previous_ != nullptr) SelectObject(Handle(), previous_);
   if (bitmap_ != nullptr) DeleteObject(bitmap_);
+}
+
+bool FaceHasGlyphsFor(const std::string& face, std::u16string_view text) {
+  GdiBitmap probe(1, 1);
+  if (!probe.Valid()) return false;
+  probe.SetFontName(face);
+  return probe.HasGlyphsFor(text);
 }
 
 }  // namespace drellow

@@ -32,6 +32,8 @@ class GdiCanvas : public Bitmap {
 
   void FillRect(const Rect& rect) override;
   void DrawText(int x, int y, const std::string& text) override;
+  void DrawWideText(int x, int y, std::u16string_view text) override;
+  bool HasGlyphsFor(std::u16string_view text) override;
   void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override;
   void DrawBitmap(int x, int y, Bitmap& bitmap) override;
 
@@ -43,6 +45,10 @@ class GdiCanvas : public Bitmap {
 
  private:
   void ReleaseFont();
+  // Makes and selects the font of the current settings if it is not made yet.
+  void SelectFont();
+  // Text colour and background as the font colour and the brush say.
+  void PrepareText();
 
   HDC dc_;
   bool ownsDc_ = false;
@@ -74,5 +80,9 @@ class GdiBitmap : public GdiCanvas {
   HBITMAP bitmap_;
   HGDIOBJ previous_;
 };
+
+// Whether the installed face itself has a glyph for every character of `text`, asked of a font
+// made for the purpose (for the configuration dialog, which has no engine to ask).
+bool FaceHasGlyphsFor(const std::string& face, std::u16string_view text);
 
 }  // namespace drellow
