@@ -53,12 +53,6 @@ class DrawingSurface {
   virtual void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) = 0;
   // Draws the whole bitmap unscaled with its top-left corner at (x, y).
   virtual void DrawBitmap(int x, int y, Bitmap& bitmap) = 0;
-  // Text given as UTF-16 code units, for glyphs outside the ANSI code page (half-width katakana).
-  // A surface that cannot draw such text draws nothing (and says so through HasGlyphsFor).
-  virtual void DrawWideText(int /*x*/, int /*y*/, std::u16string_view /*text*/) {}
-  // Whether the current font itself has a glyph for every character of `text` (not a box, not a
-  // substitute the system picks).
-  virtual bool HasGlyphsFor(std::u16string_view /*text*/) { return false; }
 };
 
 // A colour bitmap with a canvas of its own.
