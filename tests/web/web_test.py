@@ -171,6 +171,9 @@ def test_paints_equal_drellow_sims():
         ('tiled small cells 1600x1200, every glyph class',
          dict(DEFAULTS, CellSize=0, Density=9, TextA4=1, TextA6=1, TextA7=1, Shocks=5),
          '1600x1200', 99, 20, False),
+        # The katakana class changes the glyphs drawn; the colour only their shades.
+        ('katakana in amber 800x600', dict(DEFAULTS, TextA8=1, TextA6=1, FontColour=0x0000BFFF),
+         '800x600', 11, 30, False),
     ]
     for name, values, screen, seed, frames, preview in cases:
         query = urllib.parse.urlencode(dict(values, seed=seed, screen=screen, trace=frames,

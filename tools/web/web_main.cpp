@@ -54,6 +54,17 @@ class PanelView : public ConfigView {
   void SelectFont(const std::string& name) override { values_["FontName"] = name; }
   std::string SelectedFont() override { return values_["FontName"]; }
   void SetSizeLabel(const std::string&) override {}
+  void SetColour(std::uint32_t colour) override {
+    values_[std::string(FontColourName)] = std::to_string(colour);
+  }
+  // The panel's colour as the saver would take it: anything but a 24-bit colour is the default.
+  std::uint32_t Colour() override {
+    const std::string& text = values_[std::string(FontColourName)];
+    char* end = nullptr;
+    const unsigned long long colour = std::strtoull(text.c_str(), &end, 10);
+    const bool valid = !text.empty() && *end == '\0' && colour <= 0x00FFFFFF;
+    return valid ? static_cast<std::uint32_t>(colour) : defaults::FontColour;
+  }
   void SetEnabled(std::string_view, bool) override {}
 
   std::map<std::string, std::string>& Values() { return values_; }
@@ -221,7 +232,7 @@ DRELLOW_EXPORT(panel_import) const char* PanelImport(const char* text, int lengt
 }
 
 // The .reg file that deploys the panel's settings, given as "Name=value" lines: written by the
-// dialog's own writer, then the values beyond the 23 in their order.
+// dialog's own writer, which puts the values beyond the 23 after them in their order.
 DRELLOW_EXPORT(panel_export) const char* PanelExport(const char* lines, int length) {
   PanelView view;
   std::string_view rest(lines, static_cast<std::size_t>(length));
@@ -238,10 +249,6 @@ DRELLOW_EXPORT(panel_export) const char* PanelExport(const char* lines, int leng
   MemoryRegistryKey key(written);
   if (!key.OpenOrCreate(KeyPath)) return nullptr;
   WriteDialogSettings(key, view);
-  for (const std::string_view name : ExtraValueNames) {
-    const std::string value = view.Values()[std::string(name)];
-    written.SetValue(KeyPath, std::string(name), ValueFromText(name, value.empty() ? "0" : value));
-  }
   // The header and layout of the README's deployment example.
   std::string reg =
       "Windows Registry Editor Version 5.00\n\n"
@@ -327,7 +334,11 @@ DRELLOW_EXPORT(message) const char* Message() {
 DRELLOW_EXPORT(panel_controls) const char* PanelControls() {
   std::string lines;
   for (const ControlRow& row : ConfigFormControls()) {
-    if (row.storeValue.empty()) continue;
+    // The page's own Look box shows the values beyond the 23 with a colour input and a list.
+    if (row.storeValue.empty() || std::find(ExtraValueNames.begin(), ExtraValueNames.end(),
+                                                row.storeValue) != ExtraValueNames.end()) {
+      continue;
+    }
     const ControlRow* group = FindFormControl(row.parent);
     const char* kind = row.kind == ControlKind::TrackBar   ? "range"
                        : row.kind == ControlKind::CheckBox ? "check"
