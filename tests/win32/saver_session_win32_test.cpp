@@ -12,7 +12,7 @@
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
 #include "engine/saver_thread.h"
-#include "engine/tiles.h"
+#include "engine/bands.h"
 #include "password_double.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/registry_key_win32.h"
@@ -288,13 +288,13 @@ TEST_P(SaverSessionLargeMonitors, CoverEachMonitorWithTilesOfEnginesThatAKeyEnds
     TfrmFullScreen& form = *saver_->Forms()[i];
     form.FormShow();
     const int width = c.monitors[i].Width(), height = c.monitors[i].Height();
-    ASSERT_EQ(static_cast<int>(form.Tiles().size()), c.tiles[i]);
-    ASSERT_EQ(form.Engine.All().size(), form.Tiles().size()) << "one engine per tile";
-    ASSERT_EQ(laid_.size(), next + form.Tiles().size());
-    const std::vector<Rect> expected = TileLayout(width, height, c.cellSides[i]);
-    for (std::size_t t = 0; t < form.Tiles().size(); ++t, ++next) {
+    ASSERT_EQ(static_cast<int>(form.Bands().size()), c.tiles[i]);
+    ASSERT_EQ(form.Engine.All().size(), form.Bands().size()) << "one engine per tile";
+    ASSERT_EQ(laid_.size(), next + form.Bands().size());
+    const std::vector<Rect> expected = BandLayout(width, height, c.cellSides[i]);
+    for (std::size_t t = 0; t < form.Bands().size(); ++t, ++next) {
       SCOPED_TRACE("tile " + std::to_string(t));
-      const Rect& tile = form.Tiles()[t];
+      const Rect& tile = form.Bands()[t];
       const LaidOut& engine = laid_[next];
       EXPECT_EQ(tile.Left, expected[t].Left);
       EXPECT_EQ(tile.Top, expected[t].Top);
@@ -308,7 +308,7 @@ TEST_P(SaverSessionLargeMonitors, CoverEachMonitorWithTilesOfEnginesThatAKeyEnds
       EXPECT_EQ(engine.area.Bottom, tile.Bottom - tile.Top);
       EXPECT_GE((engine.maxCol + 1) * engine.cellSize, engine.display.Width);
       EXPECT_GE((engine.maxRow + 1) * engine.cellSize, engine.display.Height);
-      if (form.Tiles().size() > 1 && t > 0) {
+      if (form.Bands().size() > 1 && t > 0) {
         EXPECT_NE(engine.canvas, laid_[next - 1].canvas) << "each tile draws on its own part";
       }
     }
