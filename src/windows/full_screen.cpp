@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "config/engine_reader.h"
-#include "engine/saver_thread.h"
 #include "engine/bands.h"
+#include "engine/saver_thread.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/registry_key_win32.h"
 #include "windows/saver_session.h"
