@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Whole cells: the grid's column and row beyond the tile fall on its neighbours' pixels.
         TileCase{"WholeCells", Rect{48, 72, 48 + 13 * 24, 72 + 10 * 24}},
-        // The last tile of a row: a part cell at the right and at the bottom.
+        // The last band of a monitor: a part cell at the right and at the bottom.
         TileCase{"PartCells", Rect{300, 200, 620, 450}},
         TileCase{"AtTheCorner", Rect{0, 0, 7 * 24, 5 * 24 + 7}}),
     [](const testing::TestParamInfo<TileCase>& info) { return std::string(info.param.name); });
