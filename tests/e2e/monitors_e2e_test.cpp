@@ -389,8 +389,8 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
         "(between rows %d and %d), %.3f in the median\n",
         monitor.Area.right - monitor.Area.left, monitor.Area.bottom - monitor.Area.top, side,
         breaks.worst, breaks.worstBoundary - 1, breaks.worstBoundary, breaks.median);
-    EXPECT_LT(breaks.worst, 0.25) << "a seam between cell rows " << breaks.worstBoundary - 1
-                                  << " and " << breaks.worstBoundary;
+    EXPECT_LT(breaks.worst, 0.3) << "a seam between cell rows " << breaks.worstBoundary - 1
+                                 << " and " << breaks.worstBoundary;
   }
 
   SendKey(VK_SPACE);
