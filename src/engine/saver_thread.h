@@ -5,7 +5,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "config/engine_reader.h"
 #include "engine/engine_display.h"
@@ -35,17 +34,17 @@ class CellColumns {
  public:
   CellColumns(int columns, int rowsWithSpare)
       : stride_(static_cast<std::size_t>(rowsWithSpare)),
-        cells_(static_cast<std::size_t>(columns) * stride_) {}
+        cells_(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(columns) * stride_)) {}
   std::span<std::uint8_t> operator[](std::size_t column) {
-    return {cells_.data() + column * stride_, stride_};
+    return {cells_.get() + column * stride_, stride_};
   }
   std::span<const std::uint8_t> operator[](std::size_t column) const {
-    return {cells_.data() + column * stride_, stride_};
+    return {cells_.get() + column * stride_, stride_};
   }
 
  private:
   std::size_t stride_;
-  std::vector<std::uint8_t> cells_;
+  std::unique_ptr<std::uint8_t[]> cells_;
 };
 
 // Sees what the engine does, in order; the headless runner prints it as a trace.
@@ -126,13 +125,13 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   std::array<bool, GridColumns> ColumnLive{};
   struct DropSlotArrays {
     explicit DropSlotArrays(int slots)
-        : Column(static_cast<std::size_t>(slots) + 1),
-          Row(static_cast<std::size_t>(slots) + 1),
-          Kind(static_cast<std::size_t>(slots) + 1) {}
-    std::vector<std::uint8_t> Column;
+        : Column(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(slots) + 1)),
+          Row(std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(slots) + 1)),
+          Kind(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(slots) + 1)) {}
+    std::unique_ptr<std::uint8_t[]> Column;
     // Wider than a byte: a tall grid has more than 256 rows.
-    std::vector<std::uint16_t> Row;
-    std::vector<std::uint8_t> Kind;
+    std::unique_ptr<std::uint16_t[]> Row;
+    std::unique_ptr<std::uint8_t[]> Kind;
   } Drops{DropSlots};
   int LastDrop = -1;
   bool FlashPhase = false;
