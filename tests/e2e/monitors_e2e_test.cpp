@@ -350,6 +350,8 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
   ASSERT_TRUE(saver.Running());
 
   // Only a few drops a second start in any one column: look again until each edge has had some.
+  // A drop reaches the last row of a grid as tall as the monitor after as many frames as it has
+  // rows (270 on a 4K monitor at 8-pixel cells), so a busy machine gets plenty of time.
   std::vector<Edges> edges;
   for (const Monitor& monitor : monitors_) {
     const RECT& m = monitor.Area;
@@ -361,7 +363,7 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
     return std::all_of(edges.begin(), edges.end(),
                        [](const Edges& e) { return e.columnSeen && e.rowSeen; });
   };
-  while (!allSeen() && saver.SinceCreation() < 25000) {
+  while (!allSeen() && saver.SinceCreation() < 60000) {
     for (Edges& e : edges) {
       if (!e.columnSeen) e.columnSeen = Count(Shot::Take(e.column), e.column).green > 0;
       if (!e.rowSeen) e.rowSeen = Count(Shot::Take(e.row), e.row).green > 0;
