@@ -32,5 +32,7 @@ class PaintCounter : public EngineObserver {
 
 inline FrameCase DefaultCase() { return {"default 1920x1080", 1920, 1080, false}; }
 inline FrameCase WorstCase() { return {"worst case 1920x1080", 1920, 1080, true}; }
+// The worst case on the largest screen the 161 x 129 grid covers at 8-pixel cells.
+inline FrameCase WorstCaseFits() { return {"worst case 1288x1032", 1288, 1032, true}; }
 
 }  // namespace drellow::bench

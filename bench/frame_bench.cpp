@@ -29,9 +29,13 @@ void RunFrames(benchmark::State& state, const bench::FrameCase& c) {
 
 void BM_DoFrameDefault1920x1080(benchmark::State& state) { RunFrames(state, bench::DefaultCase()); }
 void BM_DoFrameWorstCase(benchmark::State& state) { RunFrames(state, bench::WorstCase()); }
+void BM_DoFrameWorstCase1288x1032(benchmark::State& state) {
+  RunFrames(state, bench::WorstCaseFits());
+}
 
 BENCHMARK(BM_DoFrameDefault1920x1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoFrameWorstCase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoFrameWorstCase1288x1032)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

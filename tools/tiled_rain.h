@@ -1,14 +1,15 @@
 #pragma once
 
 // The engines that cover one screen, laid out as the saver lays out a large monitor: one engine on
-// the whole surface when the grid fits it, otherwise one per tile on its part of the surface.
+// the whole surface when the grid is wide enough, otherwise one per band (a tile of the full
+// height) on its part of the surface.
 // The one place the runners outside the saver (drellow-sim, the web page) ask for the layout.
 #include <memory>
 #include <vector>
 
 #include "config/engine_reader.h"
 #include "engine/saver_thread.h"
-#include "engine/tiles.h"
+#include "engine/bands.h"
 #include "platform/tile_surface.h"
 
 namespace drellow {
@@ -16,7 +17,7 @@ namespace drellow {
 // The rectangles the saver gives its engines on a screen of this display.
 inline std::vector<Rect> ScreenLayout(const EngineDisplay& display, RegistryKey& store) {
   if (display.Preview) return {Rect{0, 0, display.Width, display.Height}};
-  return TileLayout(display.Width, display.Height, CellSide(StoredCellSize(store), display));
+  return BandLayout(display.Width, display.Height, CellSide(StoredCellSize(store), display));
 }
 
 class TiledRain {

@@ -20,7 +20,7 @@ void TSaverThread::ResetGrid() {
   }
   for (std::size_t c = 0; c < GridColumns; ++c) {
     ColumnLive[c] = Random(3) == 0;
-    std::fill_n(Chars[c].begin(), GridRows, Space);
+    std::fill_n(Chars[c].begin(), Rows, Space);
   }
   ShockGrowing = false;
   ShockErasing = false;
@@ -37,7 +37,11 @@ void TSaverThread::DoFrame() {
     // cleared, so a smaller surface is cleared exactly as before.
     Canvas->FillRect(Rect{0, 0, std::max(Display.Width, 2100), std::max(Display.Height, 2100)});
   }
-  MutateCells(Random(MaxCol + 1));
+  int changes = Random(MaxCol + 1);
+  // A taller grid has more cells to change in place: as many changes a cell as the grid of
+  // GridRows rows has.
+  if (Rows > GridRows) changes = changes * (Rows - 1) / (GridRows - 1);
+  MutateCells(changes);
   ScrollColumns(Random((Scrolling * Scrolling * MaxCol + 24) / 25));
   const bool live = Random(10) < Density + 1;
   ColumnLive[static_cast<std::size_t>(Random(MaxCol + 1))] = live;
@@ -55,8 +59,9 @@ void TSaverThread::DoFrame() {
 void TSaverThread::MutateCells(int count) {
   if (!GlyphBitmap) return;
   for (int i = 0; i < count; ++i) {
-    const int c = Random(160);
-    const int r = Random(128);
+    const int c = Random(GridColumns - 1);
+    // Every row but the last, whatever MaxRow is: a grid of GridRows rows has always drawn 128.
+    const int r = Random(Rows - 1);
     if (Chars[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != Space) {
       PaintCell(c, r, PickGlyph(), pkTrail);
     }
@@ -86,7 +91,7 @@ void TSaverThread::ShiftColumnCells(int column) {
   if (shifted > MaxRow) MoveShiftedColumns();
   ++shifted;
   if (observer_) observer_->OnScroll(column);
-  auto& cells = Chars[static_cast<std::size_t>(column)];
+  const auto cells = Chars[static_cast<std::size_t>(column)];
   std::copy_backward(cells.begin(), cells.begin() + MaxRow, cells.begin() + MaxRow + 1);
   if (ColumnLive[static_cast<std::size_t>(column)]) {
     const std::uint8_t glyph = PickGlyph();
@@ -128,7 +133,7 @@ void TSaverThread::MoveShiftedColumns() {
         c = blank;
         continue;
       }
-      const auto& cells = Chars[static_cast<std::size_t>(c)];
+      const auto cells = Chars[static_cast<std::size_t>(c)];
       for (int row = 0; row < rows; ++row) {
         DrawCell(c * CellSize, row * CellSize, cells[static_cast<std::size_t>(row)], pkTrail,
                  row == 0 ? CellSize : AreaHeight);
@@ -142,7 +147,7 @@ void TSaverThread::MoveShiftedColumns() {
 
 void TSaverThread::AddDrop(int rate, DropKind kind) {
   // The draw is made before the slot test, so a full set of drops still advances the generator.
-  if (rate > 0 && Random(5 - rate) == 0 && LastDrop < DropSlots - 1) {
+  if (rate > 0 && Random(5 - rate) == 0 && LastDrop < Slots - 1) {
     ++LastDrop;
     const auto slot = static_cast<std::size_t>(LastDrop);
     Drops.Row[slot] = 0;
@@ -168,7 +173,7 @@ void TSaverThread::StepDrops() {
     ++Drops.Row[s];
     const int c = Drops.Column[s];
     const int r = Drops.Row[s];
-    auto& cells = Chars[static_cast<std::size_t>(c)];
+    const auto cells = Chars[static_cast<std::size_t>(c)];
     const auto at = [&cells](int row) { return cells[static_cast<std::size_t>(row)]; };
     const bool eraser = Drops.Kind[s] == dkEraser;
     if (eraser) {

@@ -1,5 +1,6 @@
 #include "engine/saver_thread.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "config/settings_store.h"
@@ -14,6 +15,8 @@ constexpr long long LargestCell = ScaleForDensity(CellSizeTable.back(), HighestP
 static_assert(GlyphCache::PageColumns * LargestCell * GlyphCache::PageRows * LargestCell * 4 <
               std::numeric_limits<int>::max());
 static_assert(TSaverThread::GridColumns * LargestCell < std::numeric_limits<int>::max());
+static_assert(TSaverThread::TallestGridRows * LargestCell < std::numeric_limits<int>::max());
+static_assert(TSaverThread::TallestGridRows < std::numeric_limits<std::uint16_t>::max());
 }  // namespace
 
 TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
@@ -46,8 +49,17 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
     MaxCol = 32;
     MaxRow = 24;
   }
+  // A display taller than the grid gets a grid as tall as it is, its last row partly on it as on
+  // any other display; one that fits keeps the grid, the arrays and the draws it always had.
+  const long long displayRows = (static_cast<long long>(Display.Height) + CellSize - 1) / CellSize;
+  if (!preview && displayRows > GridRows) {
+    Rows = static_cast<int>(std::min<long long>(displayRows, TallestGridRows));
+    Slots = 2 * Rows - 1;
+    Chars = CellColumns(GridColumns + 1, Rows + 1);
+    Drops = DropSlotArrays(Slots);
+  }
   if (MaxCol > GridColumns - 1) MaxCol = GridColumns - 1;
-  if (MaxRow > GridRows - 1) MaxRow = GridRows - 1;
+  if (MaxRow > Rows - 1) MaxRow = Rows - 1;
 
   LastDrop = -1;
   ShockChance = 5 * Shocks * Shocks * Shocks;

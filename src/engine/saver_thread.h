@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "config/engine_reader.h"
@@ -28,6 +29,25 @@ enum DropKind : std::uint8_t { dkEraser = 0, dkTracer = 3 };
 
 class TSaverThread;
 
+// The glyph last written into each cell of a grid, column by column: 162 columns of 130 cells, one
+// spare of each beyond the grid's, and longer columns for a taller grid.
+class CellColumns {
+ public:
+  CellColumns(int columns, int rowsWithSpare)
+      : stride_(static_cast<std::size_t>(rowsWithSpare)),
+        cells_(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(columns) * stride_)) {}
+  std::span<std::uint8_t> operator[](std::size_t column) {
+    return {cells_.get() + column * stride_, stride_};
+  }
+  std::span<const std::uint8_t> operator[](std::size_t column) const {
+    return {cells_.get() + column * stride_, stride_};
+  }
+
+ private:
+  std::size_t stride_;
+  std::unique_ptr<std::uint8_t[]> cells_;
+};
+
 // Sees what the engine does, in order; the headless runner prints it as a trace.
 class EngineObserver {
  public:
@@ -44,6 +64,8 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   static constexpr int GridColumns = 161;  // columns 0..160
   static constexpr int GridRows = 129;     // rows 0..128
   static constexpr int DropSlots = 257;
+  // A display taller than GridRows cells gets a grid as tall as it is, up to this many rows.
+  static constexpr int TallestGridRows = 8192;
 
   TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
                const EngineDisplay& display, RegistryKey& store,
@@ -99,14 +121,25 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   std::unique_ptr<Bitmap> KatakanaBitmap;
   bool NeedsClear = false;
 
+  // Rows of this engine's grid and its drop slots: GridRows and DropSlots on a display that fits
+  // the grid; on a taller one, as many rows as the display has and two drop slots a row, so the
+  // drops of a rate fill the whole height as they fill the original grid. Fixed at construction.
+  int Rows = GridRows;
+  int Slots = DropSlots;
+
   // The rain grid: the glyph last written into each cell, a space when empty.
-  std::array<std::array<std::uint8_t, 130>, 162> Chars{};
+  CellColumns Chars{GridColumns + 1, GridRows + 1};
   std::array<bool, GridColumns> ColumnLive{};
   struct DropSlotArrays {
-    std::array<std::uint8_t, 258> Column{};
-    std::array<std::uint8_t, 258> Row{};
-    std::array<std::uint8_t, 258> Kind{};
-  } Drops;
+    explicit DropSlotArrays(int slots)
+        : Column(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(slots) + 1)),
+          Row(std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(slots) + 1)),
+          Kind(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(slots) + 1)) {}
+    std::unique_ptr<std::uint8_t[]> Column;
+    // Wider than a byte: a tall grid has more than 256 rows.
+    std::unique_ptr<std::uint16_t[]> Row;
+    std::unique_ptr<std::uint8_t[]> Kind;
+  } Drops{DropSlots};
   int LastDrop = -1;
   bool FlashPhase = false;
   int FlashClock = 0;
@@ -145,7 +178,8 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   // The fonts are set up: from now on a new face chooses the katakana's font afresh.
   bool fontsChosen_ = false;
   GlyphCache glyphCache_;
-  std::array<std::uint8_t, GridColumns> shifted_{};
+  // Up to MaxRow + 1 rows, more than a byte holds on a tall grid.
+  std::array<std::uint16_t, GridColumns> shifted_{};
 };
 
 }  // namespace drellow

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "config/engine_reader.h"
+#include "engine/bands.h"
 #include "engine/saver_thread.h"
-#include "engine/tiles.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/registry_key_win32.h"
 #include "windows/saver_session.h"
@@ -80,7 +80,7 @@ TfrmFullScreen::TfrmFullScreen(SaverSession& session, const Monitor& monitor,
 TfrmFullScreen::~TfrmFullScreen() {
   // The saver's own forms are never destroyed; a test destroys one only after its engines ended.
   Engine.Terminate();
-  tileSurfaces_.clear();
+  bandSurfaces_.clear();
   canvas_.reset();
 }
 
@@ -101,16 +101,16 @@ void TfrmFullScreen::FormCreate(const Monitor& monitor) {
 
 void TfrmFullScreen::FormShow() {
   if (Engine || Failed() || !rain_) return;
-  tiles_ = TileLayout(width_, height_, cellSide_(display_));
-  for (const Rect& tile : tiles_) {
-    // A monitor that fits the grid is one tile: one engine on the form's own canvas, as ever.
-    // Otherwise each tile's engine sees a screen of the tile's size, on its part of the canvas.
+  bands_ = BandLayout(width_, height_, cellSide_(display_));
+  for (const Rect& band : bands_) {
+    // A monitor no wider than the grid is one band: one engine on the form's own canvas, as ever.
+    // Otherwise each band's engine sees a screen of the band's size, on its part of the canvas.
     DrawingSurface* surface = canvas_.get();
-    if (tiles_.size() > 1) {
-      tileSurfaces_.push_back(std::make_unique<TileSurface>(*canvas_, tile));
-      surface = tileSurfaces_.back().get();
+    if (bands_.size() > 1) {
+      bandSurfaces_.push_back(std::make_unique<TileSurface>(*canvas_, band));
+      surface = bandSurfaces_.back().get();
     }
-    const int width = tile.Right - tile.Left, height = tile.Bottom - tile.Top;
+    const int width = band.Right - band.Left, height = band.Bottom - band.Top;
     Engine.Add(startEngine_(surface, Rect{0, 0, width, height},
                             EngineDisplay{width, height, display_.PixelsPerInch, false}));
   }

@@ -18,9 +18,9 @@ namespace drellow {
 
 class SaverSession;
 
-// The running engines of one monitor's form: one for a monitor that fits the grid, one per tile
-// for a larger one. Asked and told as one.
-class TileEngines {
+// The running engines of one monitor's form: one for a monitor no wider than the grid, one per
+// band for a wider one. Asked and told as one.
+class BandEngines {
  public:
   explicit operator bool() const { return !engines_.empty(); }
   void Add(EngineRef engine) { engines_.push_back(std::move(engine)); }
@@ -39,8 +39,8 @@ class TileEngines {
 };
 
 // The window of ModeSaver over one monitor: a borderless topmost popup without an owner. It lends
-// its canvas to one rain engine laid out for that monitor (on a monitor larger than the grid, to
-// one engine per tile, each on its part of the canvas) and hands every input to its session,
+// its canvas to one rain engine laid out for that monitor (on a monitor wider than the grid, to
+// one engine per band, each on its part of the canvas) and hands every input to its session,
 // which decides for all monitors: the primary monitor's form is one of these like any other.
 class TfrmFullScreen : public Window {
  public:
@@ -92,10 +92,11 @@ class TfrmFullScreen : public Window {
   // Tells the engines to stop and forgets them.
   void StopEngine();
 
-  // The running engines, one per tile; empty before the first show and once told to stop.
-  TileEngines Engine;
-  // The tiles of the monitor, in the form's coordinates: the whole monitor when it fits the grid.
-  const std::vector<Rect>& Tiles() const { return tiles_; }
+  // The running engines, one per band; empty before the first show and once told to stop.
+  BandEngines Engine;
+  // The bands of the monitor, side by side, in the form's coordinates: the whole monitor when it is
+  // no wider than the grid.
+  const std::vector<Rect>& Bands() const { return bands_; }
 
  private:
   static void RegisterFormClass();
@@ -111,9 +112,9 @@ class TfrmFullScreen : public Window {
   // The class has CS_OWNDC: this DC is the window's own for its whole life and is never released.
   HDC dc_ = nullptr;
   std::unique_ptr<GdiCanvas> canvas_;
-  std::vector<Rect> tiles_;
-  // Each tile's part of the canvas; none when one engine covers the whole monitor.
-  std::vector<std::unique_ptr<TileSurface>> tileSurfaces_;
+  std::vector<Rect> bands_;
+  // Each band's part of the canvas; none when one engine covers the whole monitor.
+  std::vector<std::unique_ptr<TileSurface>> bandSurfaces_;
   int width_ = 0;
   int height_ = 0;
 };

@@ -12,7 +12,7 @@ namespace drellow::test {
 // Counts every scroll and paint outside where the engine may touch. Drops, their wipes and the
 // shock rings stay on the grid in use (columns 0..MaxCol, rows 0..MaxRow; a drop's first step
 // puts its head on row 1 even on a grid of one row); trails, which also come from changing
-// glyphs anywhere in the arrays, stay in the arrays.
+// glyphs anywhere in the arrays, stay in the arrays (all `rows` of a tall grid).
 class BoundsWatch : public EngineObserver {
  public:
   void OnScroll(int column) override {
@@ -23,7 +23,7 @@ class BoundsWatch : public EngineObserver {
     ++paints;
     const bool trail = kind == pkTrail;
     const int lastColumn = trail ? TSaverThread::GridColumns - 1 : maxCol;
-    const int lastRow = trail ? TSaverThread::GridRows - 1 : std::max(maxRow, 1);
+    const int lastRow = trail ? rows - 1 : std::max(maxRow, 1);
     if (column < 0 || column > lastColumn || row < 0 || row > lastRow || kind > pkShockErase) {
       Miss("paint " + std::to_string(column) + " " + std::to_string(row) + " kind " +
            std::to_string(kind));
@@ -33,7 +33,8 @@ class BoundsWatch : public EngineObserver {
     if (misses++ == 0) first = what + " in frame " + std::to_string(frame);
   }
 
-  int maxCol = 0, maxRow = 0;
+  // The grid in use, and the rows of the whole grid (TSaverThread::Rows).
+  int maxCol = 0, maxRow = 0, rows = TSaverThread::GridRows;
   long long frame = 0, scrolls = 0, paints = 0, misses = 0;
   std::string first;
 };
@@ -41,7 +42,7 @@ class BoundsWatch : public EngineObserver {
 // What is out of range in the engine's working state after a frame: the drop count and every
 // drop, the flash clock, the shock ring. Empty when everything is in range.
 inline std::string StateProblem(const TSaverThread& e) {
-  if (e.LastDrop < -1 || e.LastDrop >= TSaverThread::DropSlots) {
+  if (e.LastDrop < -1 || e.LastDrop >= e.Slots) {
     return "LastDrop " + std::to_string(e.LastDrop);
   }
   for (int slot = 0; slot <= e.LastDrop; ++slot) {

@@ -200,6 +200,51 @@ Census Count(const Shot& shot, const RECT& monitor) {
   return census;
 }
 
+// Where neighbouring cell rows of a monitor disagree: for each boundary between two rows of whole
+// cells, the share of whole cell columns lit (any green pixel) on one side and dark on the other.
+// A rain's streams run on across rows, so only a place where two rains meet breaks many columns.
+struct RowBreaks {
+  double worst = 0, median = 0;
+  int worstBoundary = 0;  // in cells from the monitor's top: between rows n - 1 and n
+  int boundaries = 0;
+};
+
+RowBreaks BreaksBetweenRows(const Shot& shot, const RECT& monitor, int side) {
+  const int columns = (monitor.right - monitor.left) / side;
+  const int rows = (monitor.bottom - monitor.top) / side;
+  std::vector<std::vector<bool>> lit(static_cast<std::size_t>(rows),
+                                     std::vector<bool>(static_cast<std::size_t>(columns)));
+  for (int y = 0; y < rows * side; ++y) {
+    for (int x = 0; x < columns * side; ++x) {
+      const std::uint32_t p = shot.At(monitor.left + x, monitor.top + y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (g >= r + 24 && g >= b + 24) {
+        lit[static_cast<std::size_t>(y / side)][static_cast<std::size_t>(x / side)] = true;
+      }
+    }
+  }
+  RowBreaks breaks;
+  std::vector<double> shares;
+  for (int row = 1; row < rows; ++row) {
+    int broken = 0;
+    for (int column = 0; column < columns; ++column) {
+      broken += lit[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)] !=
+                lit[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    shares.push_back(static_cast<double>(broken) / columns);
+    if (shares.back() > breaks.worst) {
+      breaks.worst = shares.back();
+      breaks.worstBoundary = row;
+    }
+  }
+  breaks.boundaries = static_cast<int>(shares.size());
+  if (!shares.empty()) {
+    std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
+    breaks.median = shares[shares.size() / 2];
+  }
+  return breaks;
+}
+
 // The stored CellSize index the saver is to run with, -1 for none.
 int CellSizeIndex() {
   char value[16] = {};
@@ -260,7 +305,8 @@ struct Edges {
 
 // Within two seconds every monitor, however large, is black with rain and shows nothing of the
 // desktop; within a few more the rain has reached its last cell column and its last cell row, at
-// the cell size the saver runs with. A key then ends it all.
+// the cell size the saver runs with; 15 s after the start it is one rain from top to bottom. A key
+// then ends it all.
 TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOfTheDesktop) {
   const Shot before = Shot::Take();
   for (const Monitor& monitor : monitors_) {
@@ -304,6 +350,8 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
   ASSERT_TRUE(saver.Running());
 
   // Only a few drops a second start in any one column: look again until each edge has had some.
+  // A drop reaches the last row of a grid as tall as the monitor after as many frames as it has
+  // rows (270 on a 4K monitor at 8-pixel cells), so a busy machine gets plenty of time.
   std::vector<Edges> edges;
   for (const Monitor& monitor : monitors_) {
     const RECT& m = monitor.Area;
@@ -315,7 +363,7 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
     return std::all_of(edges.begin(), edges.end(),
                        [](const Edges& e) { return e.columnSeen && e.rowSeen; });
   };
-  while (!allSeen() && saver.SinceCreation() < 25000) {
+  while (!allSeen() && saver.SinceCreation() < 60000) {
     for (Edges& e : edges) {
       if (!e.columnSeen) e.columnSeen = Count(Shot::Take(e.column), e.column).green > 0;
       if (!e.rowSeen) e.rowSeen = Count(Shot::Take(e.row), e.row).green > 0;
@@ -329,9 +377,22 @@ TEST_F(MonitorsCovered, EveryMonitorShowsRainToItsRightAndBottomEdgeAndNothingOf
     EXPECT_TRUE(edges[i].columnSeen) << "glyphs in the last cell column";
     EXPECT_TRUE(edges[i].rowSeen) << "glyphs in the last cell row";
   }
-  const Shot after = Shot::Take();
+  // Once the rain has filled the screen, one rain from top to bottom: no row boundary where many
+  // columns stop and others start. Where two rains met, half the columns broke there, while the
+  // boundaries within a rain break one or two in a hundred.
+  saver.WaitUntil(15000);
   for (const Monitor& monitor : monitors_) {
-    EXPECT_EQ(Count(after, monitor.Area).magenta, 0u) << "still no desktop pixel";
+    const Shot shot = Shot::Take(monitor.Area);
+    EXPECT_EQ(Count(shot, monitor.Area).magenta, 0u) << "still no desktop pixel";
+    const int side = StoredCells::Side(monitor);
+    const RowBreaks breaks = BreaksBetweenRows(shot, monitor.Area, side);
+    std::printf(
+        "monitor %ldx%ld, cells of %d: row boundaries break %.3f of the columns at most "
+        "(between rows %d and %d), %.3f in the median\n",
+        monitor.Area.right - monitor.Area.left, monitor.Area.bottom - monitor.Area.top, side,
+        breaks.worst, breaks.worstBoundary - 1, breaks.worstBoundary, breaks.median);
+    EXPECT_LT(breaks.worst, 0.3) << "a seam between cell rows " << breaks.worstBoundary - 1
+                                 << " and " << breaks.worstBoundary;
   }
 
   SendKey(VK_SPACE);

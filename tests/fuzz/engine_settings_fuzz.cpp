@@ -65,8 +65,14 @@ void CheckSettings(const TSaverThread& e) {
   DRELLOW_FUZZ_CHECK(
       delay == 0 || delay == 10 || delay == 20 || delay == 30 || delay == 100 || delay == 150,
       "FrameDelay " + std::to_string(delay));
+  // A grid taller than GridRows has two drop slots a row.
+  const bool tall = e.Rows > TSaverThread::GridRows;
+  DRELLOW_FUZZ_CHECK(
+      in(e.Rows, TSaverThread::GridRows, TSaverThread::TallestGridRows) &&
+          e.Slots == (tall ? 2 * e.Rows - 1 : TSaverThread::DropSlots),
+      "grid of " + std::to_string(e.Rows) + " rows, " + std::to_string(e.Slots) + " drop slots");
   DRELLOW_FUZZ_CHECK(e.CellSize >= 1 && in(e.MaxCol, 0, TSaverThread::GridColumns - 1) &&
-                         in(e.MaxRow, 0, TSaverThread::GridRows - 1),
+                         in(e.MaxRow, 0, e.Rows - 1),
                      "cell " + std::to_string(e.CellSize) + ", grid " + std::to_string(e.MaxCol) +
                          " x " + std::to_string(e.MaxRow));
   if (e.Display.Preview) {
@@ -102,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSettings(engine);
   watch.maxCol = engine.MaxCol;
   watch.maxRow = engine.MaxRow;
+  watch.rows = engine.Rows;
   for (watch.frame = 1; watch.frame <= Frames; ++watch.frame) {
     engine.DoFrame();
     DRELLOW_FUZZ_CHECK(watch.misses == 0, watch.first);

@@ -66,8 +66,9 @@ TEST(EngineSetup, GridSizeFollowsTheScreenWithCapsAndPreviewIsFixed) {
   };
   const Case cases[] = {
       {1024, 768, 3, false, 24, 42, 32, 30},
-      {1600, 1200, 0, false, 8, 160, 128, 30},
-      {1920, 1080, 0, false, 8, 160, 128, 30},
+      // Taller than the grid: as many rows as the display has; the last ends at its bottom edge.
+      {1600, 1200, 0, false, 8, 160, 149, 30},
+      {1920, 1080, 0, false, 8, 160, 134, 30},
       {1280, 1024, 0, false, 8, 160, 128, 30},
       {1920, 1080, 7, false, 90, 21, 12, 30},
       {1024, 768, 3, true, 5, 32, 24, 20},

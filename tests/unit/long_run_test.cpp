@@ -35,6 +35,7 @@ TEST(LongRun, AMillionFramesAtTheWorstCaseStayInsideTheGrid) {
     e.Canvas = nullptr;
     watch.maxCol = e.MaxCol;
     watch.maxRow = e.MaxRow;
+    watch.rows = e.Rows;
     long long shocks = 0, flashes = 0, stateMisses = 0;
     std::string firstState;
     bool flash = e.FlashPhase;

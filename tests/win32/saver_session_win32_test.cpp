@@ -11,8 +11,8 @@
 #include "common/engine_rig.h"
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
+#include "engine/bands.h"
 #include "engine/saver_thread.h"
-#include "engine/tiles.h"
 #include "password_double.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/registry_key_win32.h"
@@ -257,13 +257,14 @@ TEST_F(SaverSessionMixedDensity, AChangeOfTheMonitorsHeardByEveryFormAsksOnce) {
 }
 
 // Monitors larger than the grid, with the settings store in the real registry: each form lays
-// its monitor out in tiles with the cells its engines take from the same store, one real engine
-// per tile, each laid out for its tile's size on a surface of its own.
+// its monitor out in bands side by side with the cells its engines take from the same store, one
+// real engine per band, each laid out for its band's size (the monitor's full height) on a
+// surface of its own.
 struct LargeLayout {
   const char* name;
   int cellSizeIndex;  // -1: no store, the built-in 24-pixel cells
   std::vector<Monitor> monitors;
-  std::vector<int> tiles;      // per monitor
+  std::vector<int> bands;      // per monitor
   std::vector<int> cellSides;  // per monitor
 };
 
@@ -323,7 +324,7 @@ class SaverSessionLargeMonitors : public testing::TestWithParam<LargeLayout> {
   std::vector<LaidOut> laid_;
 };
 
-TEST_P(SaverSessionLargeMonitors, CoverEachMonitorWithTilesOfEnginesThatAKeyEndsAtOnce) {
+TEST_P(SaverSessionLargeMonitors, CoverEachMonitorWithBandsOfEnginesThatAKeyEndsAtOnce) {
   const LargeLayout& c = GetParam();
   ASSERT_FALSE(saver_->Failed());
   ASSERT_EQ(saver_->Forms().size(), c.monitors.size());
@@ -333,28 +334,28 @@ TEST_P(SaverSessionLargeMonitors, CoverEachMonitorWithTilesOfEnginesThatAKeyEnds
     TfrmFullScreen& form = *saver_->Forms()[i];
     form.FormShow();
     const int width = c.monitors[i].Width(), height = c.monitors[i].Height();
-    ASSERT_EQ(static_cast<int>(form.Tiles().size()), c.tiles[i]);
-    ASSERT_EQ(form.Engine.All().size(), form.Tiles().size()) << "one engine per tile";
-    ASSERT_EQ(laid_.size(), next + form.Tiles().size());
-    const std::vector<Rect> expected = TileLayout(width, height, c.cellSides[i]);
-    for (std::size_t t = 0; t < form.Tiles().size(); ++t, ++next) {
-      SCOPED_TRACE("tile " + std::to_string(t));
-      const Rect& tile = form.Tiles()[t];
+    ASSERT_EQ(static_cast<int>(form.Bands().size()), c.bands[i]);
+    ASSERT_EQ(form.Engine.All().size(), form.Bands().size()) << "one engine per band";
+    ASSERT_EQ(laid_.size(), next + form.Bands().size());
+    const std::vector<Rect> expected = BandLayout(width, height, c.cellSides[i]);
+    for (std::size_t t = 0; t < form.Bands().size(); ++t, ++next) {
+      SCOPED_TRACE("band " + std::to_string(t));
+      const Rect& band = form.Bands()[t];
       const LaidOut& engine = laid_[next];
-      EXPECT_EQ(tile.Left, expected[t].Left);
-      EXPECT_EQ(tile.Top, expected[t].Top);
-      EXPECT_EQ(tile.Right, expected[t].Right);
-      EXPECT_EQ(tile.Bottom, expected[t].Bottom);
-      // The cells the form tiled with are the ones its engines took from the store.
+      EXPECT_EQ(band.Left, expected[t].Left);
+      EXPECT_EQ(band.Top, expected[t].Top);
+      EXPECT_EQ(band.Right, expected[t].Right);
+      EXPECT_EQ(band.Bottom, expected[t].Bottom);
+      // The cells the form laid its bands out with are the ones its engines took from the store.
       EXPECT_EQ(engine.cellSize, c.cellSides[i]);
-      EXPECT_EQ(engine.display.Width, tile.Right - tile.Left);
-      EXPECT_EQ(engine.display.Height, tile.Bottom - tile.Top);
+      EXPECT_EQ(engine.display.Width, band.Right - band.Left);
+      EXPECT_EQ(engine.display.Height, height) << "as tall as the monitor";
       EXPECT_EQ(engine.display.PixelsPerInch, c.monitors[i].PixelsPerInch);
-      EXPECT_EQ(engine.area.Bottom, tile.Bottom - tile.Top);
+      EXPECT_EQ(engine.area.Bottom, band.Bottom - band.Top);
       EXPECT_GE((engine.maxCol + 1) * engine.cellSize, engine.display.Width);
       EXPECT_GE((engine.maxRow + 1) * engine.cellSize, engine.display.Height);
-      if (form.Tiles().size() > 1 && t > 0) {
-        EXPECT_NE(engine.canvas, laid_[next - 1].canvas) << "each tile draws on its own part";
+      if (form.Bands().size() > 1 && t > 0) {
+        EXPECT_NE(engine.canvas, laid_[next - 1].canvas) << "each band draws on its own part";
       }
     }
   }
@@ -380,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{nullptr, RECT{0, 0, 3840, 2160}, true, 96},
                                  {nullptr, RECT{3840, 0, 11520, 4320}, false, 96},
                                  {nullptr, RECT{0, 2160, 1920, 3240}, false, 192}},
-                                {9, 30, 1},
+                                {3, 6, 1},
                                 {8, 8, 16}}),
     [](const testing::TestParamInfo<LargeLayout>& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,6 @@
-// Large monitors: the tiles that cover them, the cell side they are laid out with, and an engine
-// drawing on a tile of a larger surface.
-#include "engine/tiles.h"
+// Large monitors: the bands that cover them, the cell side they are laid out with, and an engine
+// drawing on a band of a larger surface.
+#include "engine/bands.h"
 
 #include <gtest/gtest.h>
 
@@ -17,88 +17,74 @@ namespace {
 struct LayoutCase {
   const char* name;
   int width, height, cellSide;
-  int across, down;
-  // Width of the first and the last tile of a row, height of the first and the last of a column.
-  int firstWidth, lastWidth, firstHeight, lastHeight;
+  int bands;
+  int firstWidth, lastWidth;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class Tiles : public testing::TestWithParam<LayoutCase> {};
+class Bands : public testing::TestWithParam<LayoutCase> {};
 
-TEST_P(Tiles, CoverTheScreenEdgeToEdgeWithGridsAnEngineLaysOutWhole) {
+TEST_P(Bands, CoverTheScreenSideBySideEdgeToEdgeEachAsTallAsTheScreen) {
   const LayoutCase& c = GetParam();
-  const std::vector<Rect> tiles = TileLayout(c.width, c.height, c.cellSide);
-  ASSERT_EQ(static_cast<int>(tiles.size()), c.across * c.down);
-  EXPECT_EQ(tiles.front().Right - tiles.front().Left, c.firstWidth);
-  EXPECT_EQ(tiles.back().Right - tiles.back().Left, c.lastWidth);
-  EXPECT_EQ(tiles.front().Bottom - tiles.front().Top, c.firstHeight);
-  EXPECT_EQ(tiles.back().Bottom - tiles.back().Top, c.lastHeight);
-  for (int row = 0; row < c.down; ++row) {
-    for (int column = 0; column < c.across; ++column) {
-      SCOPED_TRACE("tile " + std::to_string(column) + "," + std::to_string(row));
-      const Rect& t = tiles[static_cast<std::size_t>(row * c.across + column)];
-      const int width = t.Right - t.Left, height = t.Bottom - t.Top;
-      // Side by side and one above another, from edge to edge, without gaps or overlaps.
-      EXPECT_EQ(t.Left, column == 0
-                            ? 0
-                            : tiles[static_cast<std::size_t>(row * c.across + column - 1)].Right);
-      EXPECT_EQ(t.Top, row == 0
-                           ? 0
-                           : tiles[static_cast<std::size_t>((row - 1) * c.across + column)].Bottom);
-      // All but the last are whole cells, so the next starts on a cell boundary; the last ends
-      // at the edge.
-      if (column == c.across - 1) {
-        EXPECT_EQ(t.Right, c.width);
-      } else {
-        EXPECT_EQ(width % c.cellSide, 0);
-      }
-      if (row == c.down - 1) {
-        EXPECT_EQ(t.Bottom, c.height);
-      } else {
-        EXPECT_EQ(height % c.cellSide, 0);
-      }
-      // An engine laid out for the tile's size reaches its right and bottom edges: its grid
-      // (columns 0..MaxCol, rows 0..MaxRow, capped as ever) is at least as large as the tile.
-      const int maxCol = std::min(width / c.cellSide, TSaverThread::GridColumns - 1);
-      const int maxRow = std::min(height / c.cellSide, TSaverThread::GridRows - 1);
-      EXPECT_GE((maxCol + 1) * c.cellSide, width);
-      EXPECT_GE((maxRow + 1) * c.cellSide, height);
+  const std::vector<Rect> bands = BandLayout(c.width, c.height, c.cellSide);
+  ASSERT_EQ(static_cast<int>(bands.size()), c.bands);
+  EXPECT_EQ(bands.front().Right - bands.front().Left, c.firstWidth);
+  EXPECT_EQ(bands.back().Right - bands.back().Left, c.lastWidth);
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    SCOPED_TRACE("band " + std::to_string(i));
+    const Rect& band = bands[i];
+    // Never stacked: each runs from the top edge to the bottom edge.
+    EXPECT_EQ(band.Top, 0);
+    EXPECT_EQ(band.Bottom, c.height);
+    // Side by side without gaps or overlaps; all but the last are whole cells, so the next starts
+    // on a cell boundary; the last ends at the edge.
+    EXPECT_EQ(band.Left, i == 0 ? 0 : bands[i - 1].Right);
+    const int width = band.Right - band.Left;
+    if (i + 1 == bands.size()) {
+      EXPECT_EQ(band.Right, c.width);
+    } else {
+      EXPECT_EQ(width % c.cellSide, 0);
     }
+    // An engine laid out for the band's width reaches its right edge: its columns (0..MaxCol,
+    // capped as ever) are at least as wide as the band.
+    const int maxCol = std::min(width / c.cellSide, TSaverThread::GridColumns - 1);
+    EXPECT_GE((maxCol + 1) * c.cellSide, width);
   }
 }
 
 // Cell sides as engines take them: 8 and 24 pixels at 96 pixels per inch, and scaled for 144
 // (150 %) and 192 (200 %).
 INSTANTIATE_TEST_SUITE_P(
-    Table, Tiles,
-    testing::Values(
-        LayoutCase{"FullHdAtDefaults", 1920, 1080, 24, 1, 1, 1920, 1920, 1080, 1080},
-        LayoutCase{"FullHdAt8", 1920, 1080, 8, 2, 2, 960, 960, 68 * 8, 1080 - 68 * 8},
-        LayoutCase{"ExactlyTheGrid", 161 * 24, 129 * 24, 24, 1, 1, 3864, 3864, 3096, 3096},
-        LayoutCase{"OnePixelMoreThanTheGrid", 161 * 24 + 1, 129 * 24 + 1, 24, 2, 2, 81 * 24,
-                   3865 - 81 * 24, 65 * 24, 3097 - 65 * 24},
-        LayoutCase{"UltrawideAtDefaults", 5120, 1440, 24, 2, 1, 2568, 2552, 1440, 1440},
-        LayoutCase{"PortraitFourKAtDefaults", 2160, 3840, 24, 1, 2, 2160, 2160, 1920, 1920},
-        LayoutCase{"PortraitBesideUltrawide", 1080, 1920, 24, 1, 1, 1080, 1080, 1920, 1920},
-        LayoutCase{"FourKAtDefaults", 3840, 2160, 24, 1, 1, 3840, 3840, 2160, 2160},
-        LayoutCase{"FourKAt8", 3840, 2160, 8, 3, 3, 1280, 1280, 720, 720},
-        LayoutCase{"EightKAtDefaults", 7680, 4320, 24, 2, 2, 3840, 3840, 2160, 2160},
-        LayoutCase{"EightKAt8", 7680, 4320, 8, 6, 5, 1280, 1280, 864, 864},
-        LayoutCase{"EightKAt8At150Percent", 7680, 4320, CellSide(8, {0, 0, 144, false}), 4, 3,
-                   160 * 12, 160 * 12, 120 * 12, 120 * 12},
-        LayoutCase{"FourKAtDefaultsAt200Percent", 3840, 2160, CellSide(24, {0, 0, 192, false}), 1,
-                   1, 3840, 3840, 2160, 2160},
-        LayoutCase{"FiveKAt8At200Percent", 5120, 2880, CellSide(8, {0, 0, 192, false}), 2, 2,
-                   160 * 16, 160 * 16, 90 * 16, 90 * 16},
-        LayoutCase{"UltrawideAt12", 5120, 1440, 12, 3, 1, 143 * 12, 5120 - 2 * 143 * 12, 120 * 12,
-                   120 * 12},
-        LayoutCase{"PortraitFourKAt36", 2160, 3840, 36, 1, 1, 2160, 2160, 3840, 3840}),
+    Table, Bands,
+    testing::Values(LayoutCase{"FullHdAtDefaults", 1920, 1080, 24, 1, 1920, 1920},
+                    LayoutCase{"FullHdAt8", 1920, 1080, 8, 2, 960, 960},
+                    LayoutCase{"ExactlyTheGrid", 161 * 24, 129 * 24, 24, 1, 3864, 3864},
+                    LayoutCase{"OnePixelWiderThanTheGrid", 161 * 24 + 1, 129 * 24 + 1, 24, 2,
+                               81 * 24, 3865 - 81 * 24},
+                    LayoutCase{"TallerThanTheGridIsOneBand", 161 * 24, 129 * 24 + 1, 24, 1, 3864,
+                               3864},
+                    LayoutCase{"UltrawideAtDefaults", 5120, 1440, 24, 2, 2568, 2552},
+                    LayoutCase{"PortraitFourKAtDefaults", 2160, 3840, 24, 1, 2160, 2160},
+                    LayoutCase{"PortraitFourKAt8", 2160, 3840, 8, 2, 1080, 1080},
+                    LayoutCase{"PortraitBesideUltrawide", 1080, 1920, 24, 1, 1080, 1080},
+                    LayoutCase{"FourKAtDefaults", 3840, 2160, 24, 1, 3840, 3840},
+                    LayoutCase{"FourKAt8", 3840, 2160, 8, 3, 1280, 1280},
+                    LayoutCase{"EightKAtDefaults", 7680, 4320, 24, 2, 3840, 3840},
+                    LayoutCase{"EightKAt8", 7680, 4320, 8, 6, 1280, 1280},
+                    LayoutCase{"EightKAt8At150Percent", 7680, 4320, CellSide(8, {0, 0, 144, false}),
+                               4, 160 * 12, 160 * 12},
+                    LayoutCase{"FourKAtDefaultsAt200Percent", 3840, 2160,
+                               CellSide(24, {0, 0, 192, false}), 1, 3840, 3840},
+                    LayoutCase{"FiveKAt8At200Percent", 5120, 2880, CellSide(8, {0, 0, 192, false}),
+                               2, 160 * 16, 160 * 16},
+                    LayoutCase{"UltrawideAt12", 5120, 1440, 12, 3, 143 * 12, 5120 - 2 * 143 * 12},
+                    LayoutCase{"PortraitFourKAt36", 2160, 3840, 36, 1, 2160, 2160}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
-// Whoever lays out tiles before an engine exists learns the cell side the engine will take, from
+// Whoever lays out bands before an engine exists learns the cell side the engine will take, from
 // the same store and display.
 TEST(CellSide, IsTheOneTheEngineTakesForEveryStoreAndDisplay) {
   struct StoreCase {
@@ -195,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Whole cells: the grid's column and row beyond the tile fall on its neighbours' pixels.
         TileCase{"WholeCells", Rect{48, 72, 48 + 13 * 24, 72 + 10 * 24}},
-        // The last tile of a row: a part cell at the right and at the bottom.
+        // The last band of a monitor: a part cell at the right and at the bottom.
         TileCase{"PartCells", Rect{300, 200, 620, 450}},
         TileCase{"AtTheCorner", Rect{0, 0, 7 * 24, 5 * 24 + 7}}),
     [](const testing::TestParamInfo<TileCase>& info) { return std::string(info.param.name); });
