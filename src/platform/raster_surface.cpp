@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/copy_clip.h"
+
 namespace drellow {
 
 RasterSurface::RasterSurface(int width, int height, Color fill)
@@ -87,19 +89,9 @@ bool RasterSurface::HasGlyphsFor(std::u16string_view /*text*/) {
 
 void RasterSurface::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {
   auto& raster = static_cast<RasterSurface&>(source);
-  // Clip the copy to both surfaces, keeping source and destination aligned.
-  int sx = from.Left, sy = from.Top, dx = to.Left, dy = to.Top;
-  int w = to.Right - to.Left, h = to.Bottom - to.Top;
-  auto clip = [&](int& s, int& d, int& extent, int sourceSize, int destSize) {
-    const int skip = std::max({0, -s, -d});
-    s += skip;
-    d += skip;
-    extent -= skip;
-    extent = std::min({extent, sourceSize - s, destSize - d});
-  };
-  clip(sx, dx, w, raster.width_, width_);
-  clip(sy, dy, h, raster.height_, height_);
-  if (w <= 0 || h <= 0) return;
+  const ClippedCopy c = ClipCopy(to, from, raster.width_, raster.height_, width_, height_);
+  if (c.Empty()) return;
+  const int sx = c.SourceX, sy = c.SourceY, dx = c.ToX, dy = c.ToY, w = c.Width, h = c.Height;
   // Through a buffer, so overlapping copies within one surface behave.
   std::vector<Color> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {

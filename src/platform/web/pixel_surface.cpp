@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/copy_clip.h"
+
 namespace drellow {
 
 namespace {
@@ -107,18 +109,9 @@ bool PixelSurface::HasGlyphsFor(std::u16string_view text) {
 void PixelSurface::CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) {
   // Every surface of a page is a PixelSurface: its screen, its glyph bitmaps and atlas pages.
   auto& pixels = static_cast<PixelSurface&>(source);
-  int sx = from.Left, sy = from.Top, dx = to.Left, dy = to.Top;
-  int w = to.Right - to.Left, h = to.Bottom - to.Top;
-  auto clip = [](int& s, int& d, int& extent, int sourceSize, int destSize) {
-    const int skip = std::max({0, -s, -d});
-    s += skip;
-    d += skip;
-    extent -= skip;
-    extent = std::min({extent, sourceSize - s, destSize - d});
-  };
-  clip(sx, dx, w, pixels.width_, width_);
-  clip(sy, dy, h, pixels.height_, height_);
-  if (w <= 0 || h <= 0) return;
+  const ClippedCopy c = ClipCopy(to, from, pixels.width_, pixels.height_, width_, height_);
+  if (c.Empty()) return;
+  const int sx = c.SourceX, sy = c.SourceY, dx = c.ToX, dy = c.ToY, w = c.Width, h = c.Height;
   // Rows in the order that reads an overlapping source before overwriting it; within a row,
   // memmove's own rule.
   const bool upwards = &pixels == this && dy > sy;
