@@ -121,13 +121,7 @@ struct Screenshot {
     Screenshot shot;
     shot.width = GetSystemMetrics(SM_CXSCREEN);
     shot.height = GetSystemMetrics(SM_CYSCREEN);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = shot.width;
-    info.bmiHeader.biHeight = -shot.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownInfo32(shot.width, shot.height);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -392,13 +386,7 @@ CellMask GlyphMask(const std::string& face, std::u16string_view wide, char narro
     cell.DrawWideText(0, -6, wide);
   }
   std::vector<std::uint32_t> pixels(kCell * kCell);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kCell;
-  info.bmiHeader.biHeight = -kCell;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownInfo32(kCell, kCell);
   HBITMAP current = static_cast<HBITMAP>(GetCurrentObject(cell.Handle(), OBJ_BITMAP));
   GetDIBits(cell.Handle(), current, 0, kCell, pixels.data(), &info, DIB_RGB_COLORS);
   // The mirror: column x shows the glyph's column 23 - x.

@@ -34,6 +34,17 @@ void SendKey(WORD key) {
   SendInput(2, input, sizeof(INPUT));
 }
 
+BITMAPINFO TopDownInfo32(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 void SaveBitmap32(const std::string& path, int width, int height, const std::uint32_t* pixels) {
   BITMAPFILEHEADER file = {};
   BITMAPINFOHEADER header = {};

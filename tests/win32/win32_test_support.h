@@ -17,6 +17,8 @@ void SetScreenSaverRunning(bool running);
 // A key pressed and released, as the keyboard sends it to the window in front.
 void SendKey(WORD key);
 
+// The header of 32-bit pixels (0x00RRGGBB, top row first) of the given size, for GDI's DIB calls.
+BITMAPINFO TopDownInfo32(int width, int height);
 // Writes 32-bit pixels (0x00RRGGBB, top row first) as a BMP file, for a person to look at.
 void SaveBitmap32(const std::string& path, int width, int height, const std::uint32_t* pixels);
 
