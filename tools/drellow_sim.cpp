@@ -8,10 +8,10 @@
 
 #include "config/memory_registry.h"
 #include "engine/saver_thread.h"
+#include "engine/tiled_rain.h"
+#include "engine/trace_lines.h"
 #include "platform/manual_platform.h"
 #include "platform/null_surface.h"
-#include "tiled_rain.h"
-#include "trace_lines.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "startup/command_line.h"
+#include "windows/startup/command_line.h"
 
 namespace drellow {
 namespace {

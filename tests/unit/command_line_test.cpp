@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/command_line.h"
+#include "windows/startup/command_line.h"
 
 namespace drellow {
 namespace {

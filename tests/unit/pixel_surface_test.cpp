@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "common/engine_rig.h"
+#include "engine/tiled_rain.h"
 #include "platform/tile_surface.h"
-#include "tiled_rain.h"
 
 namespace drellow {
 namespace {

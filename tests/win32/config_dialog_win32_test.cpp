@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "config/config_dialog.h"
 #include "config/config_form.h"
 #include "platform/win32/monitors.h"
 #include "win32_test_support.h"
+#include "windows/config_dialog.h"
 
 namespace drellow {
 namespace {

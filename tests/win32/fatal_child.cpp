@@ -8,8 +8,8 @@
 #include "engine/saver_basics.h"
 #include "platform/win32/engine_platform_win32.h"
 #include "platform/win32/gdi_canvas.h"
-#include "startup/run_process.h"
 #include "windows/saver_session.h"
+#include "windows/startup/run_process.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "startup/run_process.h"
+#include "windows/startup/run_process.h"
 #include "win32_test_support.h"
 
 namespace drellow {

@@ -1,4 +1,4 @@
-#include "config/config_dialog.h"
+#include "windows/config_dialog.h"
 
 #include <windows.h>
 // After windows.h.

@@ -2,8 +2,8 @@
 // writer, driven from JavaScript. Every call runs on the browser's one thread.
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -16,10 +16,10 @@
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
 #include "engine/random.h"
+#include "engine/tiled_rain.h"
+#include "engine/trace_lines.h"
 #include "platform/web/pixel_surface.h"
 #include "platform/web/web_platform.h"
-#include "tiled_rain.h"
-#include "trace_lines.h"
 
 #define DRELLOW_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -336,7 +336,7 @@ DRELLOW_EXPORT(panel_controls) const char* PanelControls() {
   for (const ControlRow& row : ConfigFormControls()) {
     // The page's own Look box shows the values beyond the 23 with a colour input and a list.
     if (row.storeValue.empty() || std::find(ExtraValueNames.begin(), ExtraValueNames.end(),
-                                                row.storeValue) != ExtraValueNames.end()) {
+                                            row.storeValue) != ExtraValueNames.end()) {
       continue;
     }
     const ControlRow* group = FindFormControl(row.parent);

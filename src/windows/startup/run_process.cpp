@@ -1,4 +1,4 @@
-#include "startup/run_process.h"
+#include "windows/startup/run_process.h"
 
 #include <windows.h>
 

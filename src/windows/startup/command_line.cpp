@@ -1,4 +1,4 @@
-#include "startup/command_line.h"
+#include "windows/startup/command_line.h"
 
 #include <charconv>
 

@@ -1,11 +1,11 @@
 #include <windows.h>
 
-#include "config/config_dialog.h"
-#include "startup/command_line.h"
-#include "startup/run_process.h"
 #include "windows/change_password.h"
+#include "windows/config_dialog.h"
 #include "windows/preview.h"
 #include "windows/saver_session.h"
+#include "windows/startup/command_line.h"
+#include "windows/startup/run_process.h"
 
 namespace {
 
