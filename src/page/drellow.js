@@ -106,8 +106,7 @@ function systemCalls() {
 }
 
 // Settings: the dialog's defaults under the address's values, FirstUse false as the dialog writes it.
-let NAMES = [], defaults = {}, controls = [];
-const rangeLabels = [];
+let NAMES = [], defaults = {};
 const EXTRAS = ['FontColour', 'TextA8', 'Monitors'];
 function parseLines(lines) {
   const values = {};
@@ -117,10 +116,10 @@ function parseLines(lines) {
   }
   return values;
 }
-function addressValue(name) {
-  // Registry names ignore case, and so does the address.
-  for (const [key, value] of params) if (key.toLowerCase() === name.toLowerCase()) return value;
-  return null;
+// Registry names ignore case, and so does the address; a name given twice takes its last value.
+function readable(name, value) {
+  return withBytes(toCodePage(name), (n, nl) =>
+    withBytes(toCodePage(value), (v, vl) => wasm.address_readable(n, nl, v, vl))) === 1;
 }
 // A colour may be given as #RRGGBB; the store holds 0x00BBGGRR.
 function colourValue(value) {
@@ -187,61 +186,159 @@ function tick(now) {
   document.body.dataset.frames = frameNumber;
 }
 
-// The panel mirrors the dialog's controls.
+// The panel is the configuration dialog in a page: its boxes, captions, words and tab order come
+// from the dialog's form description, each control at the dialog's own place.
 const panel = document.getElementById('panel');
+const form = document.getElementById('controls');
+const settingsButton = document.getElementById('settings');
+const hex2 = (n) => n.toString(16).padStart(2, '0');
+const colourHex = (c) => '#' + hex2(c & 255) + hex2((c >> 8) & 255) + hex2((c >> 16) & 255);
+const refreshes = [];
+function placed(element, row) {
+  element.classList.add('at');
+  element.style.cssText = `--l:${row.left};--t:${row.top};--w:${row.width};--h:${row.height}`;
+  if (row.flags & 1) element.classList.add('right');
+  if (row.flags & 2) element.classList.add('wrap');
+  return element;
+}
 function buildPanel() {
-  const form = document.getElementById('controls');
-  const groups = new Map();
-  const SIZES = [8, 12, 16, 24, 36, 48, 72, 90];
-  for (const line of text(wasm.panel_controls()).trim().split('\n')) {
-    const [name, kind, range, caption, groupCaption] = line.split('|');
-    controls.push([name, kind]);
-    if (!groups.has(groupCaption)) {
-      const fieldset = form.appendChild(document.createElement('fieldset'));
-      fieldset.appendChild(document.createElement('legend')).textContent = groupCaption.trim();
-      groups.set(groupCaption, fieldset);
-    }
-    const label = groups.get(groupCaption).appendChild(document.createElement('label'));
-    const input = document.createElement('input');
-    input.name = name;
-    if (kind === 'range') Object.assign(input, { type: 'range', min: 0, max: range });
-    else if (kind === 'check') input.type = 'checkbox';
-    else input.type = 'text';
-    label.append(kind === 'check' ? input : (name + ' '), kind === 'check' ? ' ' + (caption || 'Custom') : input);
-    if (kind === 'range') {
-      // The position, and for the size its cell side in pixels, as the dialog's size label shows.
-      const shown = label.appendChild(document.createElement('span'));
-      const update = () => { shown.textContent = ' ' + (name === 'CellSize' ? SIZES[input.value] : input.value); };
-      input.addEventListener('input', update);
-      input.addEventListener('change', update);
-      rangeLabels.push(update);
+  const [title, ...lines] = text(wasm.panel_form()).trim().split('\n');
+  document.getElementById('panel-title').textContent = title;
+  const boxes = new Map([['', form]]);
+  const words = new Map();
+  const add = (row, element) => boxes.get(row.parent).appendChild(row.parent ? placed(element, row) : element);
+  const make = (tag, props) => Object.assign(document.createElement(tag), props);
+  for (const line of lines) {
+    const [kind, name, parent, left, top, width, height, caption, store, range, about, flags] = line.split('|');
+    const row = { name, parent, left: +left, top: +top, width: +width, height: +height, flags: +flags };
+    const bound = (element) => Object.assign(element, { id: name, name: store });
+    if (kind === 'box') {
+      const box = add(row, make('fieldset', { id: name }));
+      box.style.setProperty('--w', width);
+      box.style.setProperty('--h', height);
+      box.appendChild(make('legend', { id: name + '-legend', textContent: caption }));
+      boxes.set(name, box);
+    } else if (kind === 'range') {
+      add(row, bound(make('input', { type: 'range', min: 0, max: range, step: 1 })));
+      if (about) words.set(name, { sizes: about.split(';'), ids: [], texts: [] });
+    } else if (kind === 'check') {
+      const input = bound(make('input', { type: 'checkbox' }));
+      if (caption) {
+        const label = add(row, make('label', { htmlFor: name }));
+        label.append(input, caption);
+      } else {
+        // It sits on the box whose caption it switches on.
+        add(row, make('span')).append(input);
+        input.setAttribute('aria-labelledby', about + '-legend');
+      }
+    } else if (kind === 'text' || kind === 'font') {
+      const input = add(row, bound(make('input', { type: 'text', spellcheck: false, autocomplete: 'off' })));
+      if (kind === 'text') input.setAttribute('aria-labelledby', parent + '-legend');
+    } else if (kind === 'colour') {
+      const list = add(row, make('select', { id: name }));
+      for (const named of about.split(';')) {
+        const [colourName, value] = named.split('=');
+        list.add(new Option(colourName, value));
+      }
+      list.add(new Option('Other', 'other'));
+    } else if (kind === 'picker') {
+      // The dialog's button opens the system's colour picker; here the picker is the button.
+      const label = add(row, make('label', { htmlFor: name, className: 'button' }));
+      label.append(caption, make('input', { type: 'color', id: name }));
+    } else if (kind === 'label') {
+      const [role, target] = about.split(':');
+      if (role === 'caption') add(row, make('label', { htmlFor: target, textContent: caption }));
+      else if (role === 'value') add(row, make('output', { id: target + '-value', htmlFor: target }));
+      else if (role === 'note') {
+        add(row, make('span', { id: 'katakana-note', textContent: caption, hidden: drawsKatakana() }));
+      } else {
+        const span = add(row, make('span', { id: name, textContent: caption }));
+        if (role === 'word') {
+          if (!words.has(target)) words.set(target, { ids: [], texts: [] });
+          words.get(target).ids.push(name);
+          words.get(target).texts.push(caption);
+        }
+      }
     }
   }
-  const look = form.appendChild(document.createElement('fieldset'));
-  look.appendChild(document.createElement('legend')).textContent = 'Look';
-  look.innerHTML += '<label>FontColour <input type="color" name="FontColour"></label>' +
-    '<label><input type="checkbox" name="TextA8"> Half-width katakana</label>' +
-    '<label>Monitors <select name="Monitors"><option value="0">Every monitor</option>' +
-    '<option value="1">Primary only</option></select></label>';
+  // A track bar without a caption of its own is named by its box and the words at its ends; its
+  // value is read out as the words under it say it, or as the size label shows it.
+  for (const bar of form.querySelectorAll('input[type=range]')) {
+    const { sizes, ids = [], texts = [] } = words.get(bar.id) || {};
+    if (!form.querySelector(`label[for="${bar.id}"]`)) {
+      const names = [bar.closest('fieldset').id + '-legend'];
+      if (texts.length === 2) names.push(...ids);
+      bar.setAttribute('aria-labelledby', names.join(' '));
+    }
+    const shown = document.getElementById(bar.id + '-value');
+    const refresh = () => {
+      const at = Number(bar.value), max = Number(bar.max);
+      let spoken = `${at} of ${max}`;
+      if (sizes) spoken = `${sizes[at]} pixels`;
+      else if (texts.length === max + 1) spoken = texts[at];
+      else if (texts.length === 2 && (at === 0 || at === max)) spoken = `${at} of ${max}, ${texts[at ? 1 : 0]}`;
+      bar.setAttribute('aria-valuetext', spoken);
+      if (shown && sizes) shown.textContent = sizes[at];
+    };
+    bar.addEventListener('input', refresh);
+    refreshes.push(refresh);
+  }
+  const colours = form.querySelector('select');
+  const picker = form.querySelector('input[type=color]');
+  if (picker) picker.name = 'FontColour';
+  colours?.addEventListener('change', (e) => {
+    e.stopPropagation();
+    if (colours.value === 'other') { try { picker.showPicker(); } catch { picker.click(); } return; }
+    picker.value = colourHex(Number(colours.value));
+    apply(readPanel());
+  });
+  // The custom characters' controls work only while their check box is on; a click on their box
+  // turns it on.
+  const custom = form.querySelector('input[name=TextA7]');
+  const customBox = custom && document.getElementById(custom.getAttribute('aria-labelledby').replace(/-legend$/, ''));
+  if (customBox) {
+    refreshes.push(() => { customBox.disabled = !custom.checked; });
+    customBox.addEventListener('click', () => {
+      if (custom.checked) return;
+      custom.checked = true;
+      apply(readPanel());
+    });
+  }
   form.addEventListener('change', () => { apply(readPanel()); });
 }
-const hex2 = (n) => n.toString(16).padStart(2, '0');
+// Whether the browser has a font that draws the half-width katakana: two of them that come out
+// alike are both the missing-glyph box.
+function drawsKatakana() {
+  const drawn = (ch) => {
+    const c = document.createElement('canvas');
+    c.width = c.height = 32;
+    const g = c.getContext('2d', { willReadFrequently: true });
+    g.font = '24px monospace';
+    g.fillStyle = '#fff';
+    g.fillText(ch, 2, 26);
+    return g.getImageData(0, 0, 32, 32).data.join();
+  };
+  return drawn('\uFF71') !== drawn('\uFF76');
+}
 function showPanel(values) {
-  const form = document.getElementById('controls');
   for (const element of form.elements) {
     if (!element.name || !(element.name in values)) continue;
     const value = values[element.name];
     if (element.type === 'checkbox') element.checked = value !== '0';
-    else if (element.type === 'color') {
-      const c = Number(value) >>> 0;
-      element.value = '#' + hex2(c & 255) + hex2((c >> 8) & 255) + hex2((c >> 16) & 255);
-    } else element.value = value;
+    else if (element.type === 'color') element.value = colourHex(Number(value) >>> 0);
+    else element.value = value;
   }
-  for (const update of rangeLabels) update();
+  const colours = form.querySelector('select');
+  if (colours && 'FontColour' in values) {
+    const named = [...colours.options].find((o) => o.value === String(Number(values.FontColour) >>> 0));
+    colours.value = named ? named.value : 'other';
+  }
+  for (const refresh of refreshes) refresh();
 }
+// The panel's values over the settings it does not show.
 function readPanel() {
-  const values = {};
-  for (const element of document.getElementById('controls').elements) {
+  const values = Object.assign({}, settings);
+  for (const element of form.elements) {
     if (!element.name) continue;
     if (element.type === 'checkbox') values[element.name] = element.checked ? '1' : '0';
     else if (element.type === 'color') values[element.name] = colourValue(element.value);
@@ -300,12 +397,19 @@ async function main() {
   defaults = parseLines(text(wasm.panel_defaults()));
   NAMES = Object.keys(defaults).filter((n) => !EXTRAS.includes(n));
   buildPanel();
-  // What the address gives, raw: the engine's reader bounds it as it bounds the registry.
+  // What the address gives, raw: the engine's reader bounds it as it bounds the registry. A value
+  // a number setting cannot read as a number is left at its default and named in the panel.
   const given = Object.assign({}, defaults);
+  const ignored = [];
   for (const name of NAMES.concat(EXTRAS, ['FirstUse'])) {
-    const value = addressValue(name);
-    if (value !== null) given[name] = value;
+    for (const [key, raw] of params) {
+      if (key.toLowerCase() !== name.toLowerCase()) continue;
+      const value = name === 'FontColour' ? colourValue(raw) : raw;
+      if (readable(name, value)) given[name] = value;
+      else ignored.push(`${key}=${raw}`);
+    }
   }
+  if (ignored.length) message.textContent = `Ignored: ${ignored.join(', ')} (not a number).`;
   settings = given;
   fillStore(given);
   start();
@@ -328,7 +432,7 @@ async function main() {
     const from = new URL(importFrom, location.href);
     if (from.origin === location.origin) importReg(new Uint8Array(await (await fetch(from)).arrayBuffer()));
   }
-  if (params.get('panel') === '1') panel.hidden = false;
+  if (params.get('panel') === '1') openPanel(true, false);
 
   let resizing = 0;
   addEventListener('resize', () => {
@@ -340,21 +444,37 @@ async function main() {
   requestAnimationFrame(tick);
 }
 
-// Full screen on a click or a key, except in the panel; the settings button opens the panel.
+// Full screen on a click, a tap or a key outside the panel; the settings button opens the panel,
+// which Escape closes, giving the focus back to the button.
 function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   else document.documentElement.requestFullscreen().catch(() => {});
 }
-canvas.addEventListener('click', toggleFullScreen);
-addEventListener('keydown', (e) => { if (panel.hidden && e.target === document.body) toggleFullScreen(); });
-document.getElementById('settings').addEventListener('click', () => { panel.hidden = !panel.hidden; });
-if (params.get('wallpaper') === '1') document.getElementById('settings').hidden = true;
+function openPanel(open, focus = true) {
+  panel.hidden = !open;
+  settingsButton.setAttribute('aria-expanded', String(open));
+  if (focus) (open ? panel : settingsButton).focus();
+}
+canvas.addEventListener('click', () => {
+  if (!panel.hidden) openPanel(false, false);
+  toggleFullScreen();
+});
+addEventListener('keydown', (e) => {
+  if (e.key === 'Escape' && !panel.hidden) {
+    openPanel(false);
+    e.preventDefault();
+  } else if (panel.hidden && e.target === document.body && !e.ctrlKey && !e.altKey && !e.metaKey) {
+    toggleFullScreen();
+  }
+});
+settingsButton.addEventListener('click', () => openPanel(panel.hidden));
+if (params.get('wallpaper') === '1') settingsButton.hidden = true;
 
 // Lively Wallpaper sends each of its controls' values here, at start and on every change; they
 // are gathered and applied together, as the panel applies its own.
 let livelyValues = null;
 window.livelyPropertyListener = (name, value) => {
-  document.getElementById('settings').hidden = true;
+  settingsButton.hidden = true;
   const apply_ = () => {
     const values = Object.assign({}, settings, livelyValues);
     livelyValues = null;

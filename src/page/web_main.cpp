@@ -1,7 +1,6 @@
 // The page's entry point: the engine, its settings store and the settings panel's reader and
 // writer, driven from JavaScript. Every call runs on the browser's one thread.
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +12,14 @@
 #include "config/config_form.h"
 #include "config/dialog_store.h"
 #include "config/engine_reader.h"
+#include "config/katakana.h"
 #include "config/memory_registry.h"
+#include "config/palette.h"
 #include "config/settings_store.h"
 #include "engine/random.h"
 #include "engine/tiled_rain.h"
 #include "engine/trace_lines.h"
+#include "page/address_value.h"
 #include "platform/web/pixel_surface.h"
 #include "platform/web/web_platform.h"
 
@@ -78,47 +80,6 @@ class PanelView : public ConfigView {
   int Number(std::string_view name) { return std::atoi(values_[std::string(name)].c_str()); }
   std::map<std::string, std::string> values_;
 };
-
-// A URL parameter's text as a registry value: a number the store can hold becomes a DWORD (a
-// decimal beyond the 32-bit range is held at its end; hexadecimal "0x" gives the bits as written),
-// anything else a string, which the readers refuse exactly as they refuse one in the registry.
-RegistryValue ValueFromText(std::string_view name, std::string_view text) {
-  auto asText = [&] {
-    RegistryValue value{value_type::Sz, std::vector<std::uint8_t>(text.begin(), text.end())};
-    value.data.push_back(0);
-    return value;
-  };
-  if (name == "CustomText" || name == "FontName" || text.empty() || text.size() > 40)
-    return asText();
-  long long number = 0;
-  std::size_t at = 0;
-  const bool negative = text[0] == '-';
-  if (text[0] == '-' || text[0] == '+') at = 1;
-  const bool hex = text.size() > at + 2 && text[at] == '0' && (text[at + 1] | 0x20) == 'x';
-  if (hex) at += 2;
-  if (at >= text.size()) return asText();
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') digit = (c | 0x20) - 'a' + 10;
-    if (digit < 0) return asText();
-    number = std::min(number * (hex ? 16 : 10) + digit, 1LL << 40);
-  }
-  if (negative) number = -number;
-  std::uint32_t bits = 0;
-  if (hex) {
-    if (negative || number > 0xFFFFFFFFLL) return asText();
-    bits = static_cast<std::uint32_t>(number);
-  } else {
-    bits = static_cast<std::uint32_t>(
-        static_cast<std::int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX)));
-  }
-  return RegistryValue{
-      value_type::Dword,
-      {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-       static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};
-}
 
 const std::string KeyPath(StoreKeyPath);
 
@@ -329,22 +290,167 @@ DRELLOW_EXPORT(message) const char* Message() {
   return ThePage().out.c_str();
 }
 
-// The dialog's controls that show stored values, for the page's panel to mirror: one line each,
-// "value|kind|range|caption|group caption", in the form's order.
-DRELLOW_EXPORT(panel_controls) const char* PanelControls() {
-  std::string lines;
-  for (const ControlRow& row : ConfigFormControls()) {
-    // The page's own Look box shows the values beyond the 23 with a colour input and a list.
-    if (row.storeValue.empty() || std::find(ExtraValueNames.begin(), ExtraValueNames.end(),
-                                            row.storeValue) != ExtraValueNames.end()) {
-      continue;
+// An address value the store can read as its setting's kind: 1, or 0 when it is to be ignored.
+DRELLOW_EXPORT(address_readable)
+int AddressReadable(const char* name, int nameLength, const char* text, int textLength) {
+  return AddressValue(std::string_view(name, static_cast<std::size_t>(nameLength)),
+                      std::string_view(text, static_cast<std::size_t>(textLength)))
+             ? 1
+             : 0;
+}
+
+namespace {
+
+// Settings that change nothing in a page: the page has one screen and no threads to lower.
+constexpr std::string_view NotInPage[] = {"Monitors", "Idle"};
+
+int Bottom(const ControlRow& row) { return row.top + row.height; }
+int Right(const ControlRow& row) { return row.left + row.width; }
+int Middle(const ControlRow& row) { return row.top + row.height / 2; }
+
+bool Hidden(const ControlRow& row) {
+  const auto inert = [](const ControlRow& r) {
+    return std::find(std::begin(NotInPage), std::end(NotInPage), r.storeValue) !=
+           std::end(NotInPage);
+  };
+  if (inert(row)) return true;
+  const auto siblings = FormChildren(row.parent);
+  // A radio button goes with its group, and a label with the control it stands above.
+  if (row.kind == ControlKind::RadioButton) {
+    // The radio buttons of a group run in the table from one that starts a group to the next.
+    int group = 0;
+    int rowGroup = -1;
+    bool inertIn[16] = {};
+    for (const ControlRow& other : ConfigFormControls()) {
+      if (other.parent != row.parent || other.kind != ControlKind::RadioButton) continue;
+      if (other.Has(control_flag::GroupStart)) group = std::min(group + 1, 15);
+      if (&other == &row) rowGroup = group;
+      if (inert(other)) inertIn[group] = true;
     }
-    const ControlRow* group = FindFormControl(row.parent);
-    const char* kind = row.kind == ControlKind::TrackBar   ? "range"
-                       : row.kind == ControlKind::CheckBox ? "check"
-                                                           : "text";
-    lines += std::string(row.storeValue) + "|" + kind + "|" + std::to_string(row.rangeMax) + "|" +
-             std::string(row.caption) + "|" + std::string(group ? group->caption : "") + "\n";
+    return rowGroup >= 0 && inertIn[rowGroup];
   }
+  if (row.kind == ControlKind::Label) {
+    for (const ControlRow* other : siblings) {
+      if (other != &row && other->kind != ControlKind::Label && Hidden(*other) &&
+          other->left == row.left && other->top >= Bottom(row) && other->top - Bottom(row) <= 6) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// What a label says of the controls beside it: the caption of the control on its row to its
+// right, the value shown on its row to its right, or a word under a track bar's positions.
+std::string LabelRole(const ControlRow& label) {
+  if (label.name == "LabelKatakana") return "note";
+  for (const ControlRow* other : FormChildren(label.parent)) {
+    const bool captionless = other->kind == ControlKind::TrackBar ||
+                             other->kind == ControlKind::ComboBox ||
+                             other->kind == ControlKind::ColourList ||
+                             other->kind == ControlKind::Edit;
+    if (!captionless) continue;
+    const bool sameRow = std::abs(Middle(label) - Middle(*other)) <= 6;
+    if (sameRow && Right(label) <= other->left + 2) return "caption:" + std::string(other->name);
+    if (sameRow && label.left >= Right(*other) - 2) return "value:" + std::string(other->name);
+    if (other->kind == ControlKind::TrackBar && label.top >= Bottom(*other) - 3 &&
+        label.top <= Bottom(*other) + 2 && label.left >= other->left - 2 &&
+        Right(label) <= Right(*other) + 4) {
+      return "word:" + std::string(other->name);
+    }
+  }
+  return "text";
+}
+
+// A control with no caption of its own that sits on a group box's corner takes that box's caption.
+std::string_view OverlappedBox(const ControlRow& row) {
+  for (const ControlRow* other : FormChildren(row.parent)) {
+    if (other->kind == ControlKind::GroupBox && row.left < Right(*other) &&
+        other->left < Right(row) && row.top < Bottom(*other) && other->top < Bottom(row)) {
+      return other->name;
+    }
+  }
+  return {};
+}
+
+// The height a group box needs for the controls the page shows in it.
+int ShownHeight(const ControlRow& box) {
+  int bottom = 0;
+  for (const ControlRow* child : FormChildren(box.name)) {
+    if (!Hidden(*child)) bottom = std::max(bottom, Bottom(*child));
+  }
+  return std::min(box.height, bottom + 8);
+}
+
+void FormLines(std::string_view parent, std::string& lines) {
+  for (const ControlRow* row : FormChildren(parent)) {
+    // The page applies every change at once and has no OK, Cancel or links; the colour picker
+    // shows the chosen colour itself.
+    if (Hidden(*row) || row->kind == ControlKind::Swatch) continue;
+    if (parent.empty() && row->kind != ControlKind::GroupBox) continue;
+    std::string kind;
+    std::string about;
+    std::string caption(row->caption);
+    int height = row->height;
+    switch (row->kind) {
+      case ControlKind::GroupBox:
+        kind = "box";
+        height = ShownHeight(*row);
+        break;
+      case ControlKind::TrackBar:
+        kind = "range";
+        if (row->storeValue == "CellSize") {
+          for (int index = 0; index <= row->rangeMax; ++index) {
+            about += (index ? ";" : "") + std::to_string(CellSizePixels(index));
+          }
+        }
+        break;
+      case ControlKind::CheckBox:
+        kind = "check";
+        if (caption.empty()) about = OverlappedBox(*row);
+        break;
+      case ControlKind::Edit:
+        kind = "text";
+        caption.clear();
+        break;
+      case ControlKind::ComboBox:
+        kind = "font";
+        break;
+      case ControlKind::ColourList:
+        kind = "colour";
+        for (const NamedColour& named : NamedColours) {
+          std::string name;
+          for (const wchar_t* c = named.Name; *c; ++c) name += static_cast<char>(*c);
+          about += (about.empty() ? "" : ";") + name + "=" + std::to_string(named.Colour);
+        }
+        break;
+      case ControlKind::Button:
+        kind = "picker";
+        break;
+      case ControlKind::Label:
+        kind = "label";
+        about = LabelRole(*row);
+        if (about == "note") caption = NoKatakanaNote;
+        break;
+      default:
+        continue;
+    }
+    lines += kind + "|" + std::string(row->name) + "|" + std::string(row->parent) + "|" +
+             std::to_string(row->left) + "|" + std::to_string(row->top) + "|" +
+             std::to_string(row->width) + "|" + std::to_string(height) + "|" + caption + "|" +
+             std::string(row->storeValue) + "|" + std::to_string(row->rangeMax) + "|" + about +
+             "|" + std::to_string(row->flags) + "\n";
+    if (row->kind == ControlKind::GroupBox) FormLines(row->name, lines);
+  }
+}
+
+}  // namespace
+
+// The dialog's form as the page's panel shows it: its caption, then its group boxes and what they
+// hold in the dialog's tab order, one line each:
+// "kind|name|parent|left|top|width|height|caption|store value|range|about|flags".
+DRELLOW_EXPORT(panel_form) const char* PanelForm() {
+  std::string lines = std::string(ConfigForm.caption) + "\n";
+  FormLines("", lines);
   return Out(lines);
 }
