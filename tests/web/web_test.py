@@ -5,7 +5,8 @@
 
 The page's paints equal drellow-sim's at the same seed and settings; after a few seconds its
 rain covers the canvas with nothing in the console; the .reg it exports is read by the project's
-reader into the settings it runs; a bad .reg is refused naming its line; hostile addresses rain.
+reader into the settings it runs; a bad .reg is refused naming its line; hostile addresses rain;
+an address value that cannot be read costs only itself and the panel names it.
 """
 import functools
 import html
@@ -287,10 +288,36 @@ def test_hostile_addresses_rain():
               f'{fields}, console {console[:2]}')
 
 
+def test_unreadable_address_values_cost_only_themselves():
+    # address, settings the page must run, what the panel names as ignored
+    cases = [
+        ('Speed=abc&Density=7&Idle=0', {'FrameDelay': '30', 'Density': '7', 'Idle': '0'},
+         ['Speed=abc']),
+        ('speed=fast&CellSize=2&Tracers=1e9&TextA7=1&FontColour=%23zz0000&Shocks=',
+         {'FrameDelay': '30', 'CellSize': '16', 'Tracers': '2', 'TextA7': '1',
+          'FontColour': str(0x00FF00), 'Shocks': '2'},
+         ['speed=fast', 'Tracers=1e9', 'FontColour=#zz0000', 'Shocks=']),
+        ('FirstUse=banana&Density=1&CustomText=abc', {'FirstUse': '0', 'Density': '1'},
+         ['FirstUse=banana']),
+    ]
+    for index, (query, expected, ignored) in enumerate(cases):
+        dom, console, shot = page_shot(query + '&seed=3&trace=60', f'web-ignored-{index}.png',
+                                       size=(480, 360))
+        lit, regions = rain_regions(shot, 2, 1)
+        fields = settings_of(element(dom, 'engine-settings') or 'settings')
+        wrong = {k: (fields.get(k), v) for k, v in expected.items() if fields.get(k) != v}
+        said = element(dom, 'message') or ''
+        check(lit == regions and not wrong and not console and element(dom, 'errors') == '',
+              f'address {query!r} rains ({lit} of {regions} halves) with the rest read '
+              f'(wrong: {wrong}), console {console[:2]}')
+        check(said.startswith('Ignored: ') and all(item in said for item in ignored) and
+              said.count('=') == len(ignored), f'the panel names what it ignored: {said!r}')
+
+
 def test_lively_package_mirrors_the_panel():
     out = os.path.join(SERVED, 'lively')
-    subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), '..', '..', 'tools',
-                                                 'web', 'lively_package.py'), BUILD, out],
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), '..', '..', 'src',
+                                                 'page', 'lively_package.py'), BUILD, out],
                    check=True, capture_output=True, timeout=60)
     with zipfile.ZipFile(os.path.join(out, 'drellow-lively.zip')) as z:
         names = sorted(z.namelist())
@@ -306,16 +333,20 @@ def test_lively_package_mirrors_the_panel():
           f'the packaged page rains opened from a file: {console[:2]}')
     check(info.get('FileName') == 'index.html' and info.get('Type') == 1, 'LivelyInfo names the page')
     dom, _ = page_dom('panel=1')
-    panel = dict(re.findall(r'<input name="(\w+)" type="range" min="0" max="(\d+)"', dom))
+    controls = [dict(re.findall(r'([\w-]+)="([^"]*)"', tag))
+                for tag in re.findall(r'<(?:input|select)\b[^>]*>', dom)]
+    panel = {c['name']: c['max'] for c in controls if c.get('type') == 'range' and 'name' in c}
     sliders = {k: str(v['max']) for k, v in props.items() if v['type'] == 'slider'}
     check(sliders == panel, f"Lively's sliders are the panel's track bars: {sliders} {panel}")
-    inputs = set(re.findall(r'<(?:input|select)[^>]* name="(\w+)"', dom))
-    check(set(props) <= inputs, f'every Lively control is a panel control: {set(props) - inputs}')
-
+    inputs = {c['name'] for c in controls if 'name' in c}
+    # The panel leaves out what does nothing in a page; the package still offers Idle.
+    check(set(props) - {'Idle'} <= inputs, f'every Lively control is a panel control: {set(props) - inputs}')
 
 if __name__ == '__main__':
-    for name in ('index.html', 'drellow.js', 'drellow.wasm'):
-        shutil.copy(os.path.join(BUILD, name), SERVED)
+    # The page as published: every file of the folder.
+    for name in os.listdir(BUILD):
+        if os.path.isfile(os.path.join(BUILD, name)):
+            shutil.copy(os.path.join(BUILD, name), SERVED)
     server = http.server.ThreadingHTTPServer(
         ('127.0.0.1', 0), functools.partial(QuietHandler, directory=SERVED))
     threading.Thread(target=server.serve_forever, daemon=True).start()
