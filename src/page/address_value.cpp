@@ -11,7 +11,9 @@ namespace drellow {
 
 namespace {
 
-bool IsTextSetting(std::string_view name) { return name == "CustomText" || name == "FontName"; }
+bool IsTextSetting(std::string_view name) {
+  return name == "CustomText" || name == "FontName";
+}
 
 }  // namespace
 

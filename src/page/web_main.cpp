@@ -304,9 +304,15 @@ namespace {
 // Settings that change nothing in a page: the page has one screen and no threads to lower.
 constexpr std::string_view NotInPage[] = {"Monitors", "Idle"};
 
-int Bottom(const ControlRow& row) { return row.top + row.height; }
-int Right(const ControlRow& row) { return row.left + row.width; }
-int Middle(const ControlRow& row) { return row.top + row.height / 2; }
+int Bottom(const ControlRow& row) {
+  return row.top + row.height;
+}
+int Right(const ControlRow& row) {
+  return row.left + row.width;
+}
+int Middle(const ControlRow& row) {
+  return row.top + row.height / 2;
+}
 
 bool Hidden(const ControlRow& row) {
   const auto inert = [](const ControlRow& r) {
@@ -345,10 +351,9 @@ bool Hidden(const ControlRow& row) {
 std::string LabelRole(const ControlRow& label) {
   if (label.name == "LabelKatakana") return "note";
   for (const ControlRow* other : FormChildren(label.parent)) {
-    const bool captionless = other->kind == ControlKind::TrackBar ||
-                             other->kind == ControlKind::ComboBox ||
-                             other->kind == ControlKind::ColourList ||
-                             other->kind == ControlKind::Edit;
+    const bool captionless =
+        other->kind == ControlKind::TrackBar || other->kind == ControlKind::ComboBox ||
+        other->kind == ControlKind::ColourList || other->kind == ControlKind::Edit;
     if (!captionless) continue;
     const bool sameRow = std::abs(Middle(label) - Middle(*other)) <= 6;
     if (sameRow && Right(label) <= other->left + 2) return "caption:" + std::string(other->name);
