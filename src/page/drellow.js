@@ -468,13 +468,13 @@ addEventListener('keydown', (e) => {
   }
 });
 settingsButton.addEventListener('click', () => openPanel(panel.hidden));
-if (params.get('wallpaper') === '1') settingsButton.hidden = true;
+if (params.get('wallpaper') === '1') document.getElementById('settings').hidden = true;
 
 // Lively Wallpaper sends each of its controls' values here, at start and on every change; they
 // are gathered and applied together, as the panel applies its own.
 let livelyValues = null;
 window.livelyPropertyListener = (name, value) => {
-  settingsButton.hidden = true;
+  document.getElementById('settings').hidden = true;
   const apply_ = () => {
     const values = Object.assign({}, settings, livelyValues);
     livelyValues = null;

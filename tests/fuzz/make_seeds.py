@@ -138,6 +138,20 @@ def reg_file_seeds():
           b'"V"=dword:1\n"W"=hex:1g\n')
 
 
+def address_seeds():
+    # The page's address after its percent-decoding: name=value pairs joined by '&'.
+    for name, query in [
+            ('one-unreadable', 'Speed=abc&Density=7&Idle=0'),
+            ('numbers-at-the-ends', 'Density=99999999999999999999&Speed=-7&CellSize=-2147483649'
+                                    '&Tracers=1e9&Shocks=2147483647'),
+            ('hexadecimal', 'FontColour=0x1FFFFFF&TextA8=0X1&Monitors=-0x1&Erasers=0x'),
+            ('texts-and-case', 'customtext="\\&FONTNAME=&FirstUse=banana&idle=&TextA7=1'),
+            ('first-use', 'FirstUse=1&Density=9&Idle=0'),
+            ('every-value', '&'.join('%s=%d' % (n, i) for i, n in enumerate(NAMES + EXTRA_NAMES))),
+    ]:
+        write('address', name, query.encode())
+
+
 if __name__ == '__main__':
     shutil.rmtree(os.path.join(HERE, 'corpus'), ignore_errors=True)
     os.makedirs(os.path.join(HERE, 'corpus', 'reg_file'))
@@ -145,3 +159,4 @@ if __name__ == '__main__':
     dialog_seeds()
     command_line_seeds()
     reg_file_seeds()
+    address_seeds()
