@@ -47,8 +47,8 @@ after(async () => {
 });
 
 // A page with everything it says to the console, every failed request and every full-screen call.
-async function openPage(query, viewport = { width: 1280, height: 800 }) {
-  const page = await browser.newPage();
+async function openPage(query, viewport = { width: 1280, height: 800 }, on = browser) {
+  const page = await on.newPage();
   const heard = [];
   page.on('console', (m) => heard.push(`console ${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => heard.push(`error: ${e.message}`));
@@ -267,4 +267,33 @@ test('on a phone the panel fits the screen and a tap shows the rain full screen'
   assert.equal(await page.evaluate(() => window.fullScreenCalls), 1);
   assert.deepEqual(heard, []);
   await page.close();
+});
+
+test('the Look box says so when the browser has no font with half-width katakana', async () => {
+  // A browser that sees only the Liberation fonts, which have no katakana.
+  const fonts = path.join(scratch, 'fonts.conf');
+  fs.writeFileSync(fonts, `<?xml version="1.0"?>
+<fontconfig><dir>/usr/share/fonts/truetype/liberation</dir><cachedir>${scratch}/cache</cachedir></fontconfig>`);
+  const latinOnly = await puppeteer.launch({
+    executablePath: process.env.DRELLOW_CHROMIUM || '/usr/bin/chromium',
+    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run'],
+    env: { ...process.env, FONTCONFIG_FILE: fonts },
+  });
+  try {
+    const { page, heard } = await openPage('seed=1', undefined, latinOnly);
+    await page.click('#settings');
+    const note = await page.$eval('#katakana-note', (e) => e.checkVisibility() && e.textContent);
+    assert.match(note || '', /half-width katakana/, 'the note shows');
+    assert.deepEqual(heard, []);
+  } finally {
+    await latinOnly.close();
+  }
+  // With the fonts the machine has (a Japanese one among them when the project's packages are
+  // installed) it does not.
+  const japanese = execFileSync('fc-list', [':charset=ff71', 'family'], { encoding: 'utf8' }).trim();
+  if (japanese) {
+    const { page } = await openPage('seed=1');
+    assert.equal(await page.$eval('#katakana-note', (e) => e.hidden), true, `fonts with katakana: ${japanese}`);
+    await page.close();
+  }
 });
