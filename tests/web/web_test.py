@@ -6,10 +6,10 @@
 The page's paints equal drellow-sim's at the same seed and settings; after a few seconds its
 rain covers the canvas with nothing in the console; the .reg it exports is read by the project's
 reader into the settings it runs; a bad .reg is refused naming its line; hostile addresses rain.
+The wallpaper packages have their own test, wallpaper_test.py.
 """
 import functools
 import html
-import json
 import http.server
 import os
 import re
@@ -20,7 +20,6 @@ import sys
 import tempfile
 import threading
 import urllib.parse
-import zipfile
 import zlib
 
 BUILD, SIM, FIXTURES = sys.argv[1:4]
@@ -287,34 +286,8 @@ def test_hostile_addresses_rain():
               f'{fields}, console {console[:2]}')
 
 
-def test_lively_package_mirrors_the_panel():
-    out = os.path.join(SERVED, 'lively')
-    subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), '..', '..', 'tools',
-                                                 'web', 'lively_package.py'), BUILD, out],
-                   check=True, capture_output=True, timeout=60)
-    with zipfile.ZipFile(os.path.join(out, 'drellow-lively.zip')) as z:
-        names = sorted(z.namelist())
-        info = json.loads(z.read('LivelyInfo.json'))
-        props = json.loads(z.read('LivelyProperties.json'))
-    check(names == ['LivelyInfo.json', 'LivelyProperties.json', 'drellow-wasm.js', 'drellow.js',
-                    'drellow.wasm', 'index.html'],
-          f'the package holds the page and its two descriptions: {names}')
-    # Opened from a file, as wallpaper programs open it.
-    dom, console = chromium('file://' + os.path.abspath(os.path.join(out, 'drellow', 'index.html')) +
-                            '?seed=2&trace=5', '--dump-dom', budget=5000)
-    check(len(element(dom, 'trace-hash') or '') == 16 and not console,
-          f'the packaged page rains opened from a file: {console[:2]}')
-    check(info.get('FileName') == 'index.html' and info.get('Type') == 1, 'LivelyInfo names the page')
-    dom, _ = page_dom('panel=1')
-    panel = dict(re.findall(r'<input name="(\w+)" type="range" min="0" max="(\d+)"', dom))
-    sliders = {k: str(v['max']) for k, v in props.items() if v['type'] == 'slider'}
-    check(sliders == panel, f"Lively's sliders are the panel's track bars: {sliders} {panel}")
-    inputs = set(re.findall(r'<(?:input|select)[^>]* name="(\w+)"', dom))
-    check(set(props) <= inputs, f'every Lively control is a panel control: {set(props) - inputs}')
-
-
 if __name__ == '__main__':
-    for name in ('index.html', 'drellow.js', 'drellow.wasm'):
+    for name in ('index.html', 'drellow.js', 'wallpaper.js', 'drellow.wasm'):
         shutil.copy(os.path.join(BUILD, name), SERVED)
     server = http.server.ThreadingHTTPServer(
         ('127.0.0.1', 0), functools.partial(QuietHandler, directory=SERVED))
