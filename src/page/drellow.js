@@ -176,10 +176,12 @@ function show() {
   const [left, top, right, bottom] = changed;
   if (right > left && bottom > top) context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
 }
-// Frames on the browser's animation frames at the pace the Speed setting gives; none while hidden.
+// Frames on the browser's animation frames at the pace the Speed setting gives, or slower under a
+// wallpaper program's frame-rate limit (frameGap, set by wallpaper.js); none while hidden.
+let frameGap = 0;
 function tick(now) {
   requestAnimationFrame(tick);
-  if (document.hidden || now - last < delay) return;
+  if (document.hidden || now - last < Math.max(delay, frameGap)) return;
   last = now;
   wasm.frame(++frameNumber);
   show();
@@ -469,24 +471,5 @@ addEventListener('keydown', (e) => {
 });
 settingsButton.addEventListener('click', () => openPanel(panel.hidden));
 if (params.get('wallpaper') === '1') document.getElementById('settings').hidden = true;
-
-// Lively Wallpaper sends each of its controls' values here, at start and on every change; they
-// are gathered and applied together, as the panel applies its own.
-let livelyValues = null;
-window.livelyPropertyListener = (name, value) => {
-  document.getElementById('settings').hidden = true;
-  const apply_ = () => {
-    const values = Object.assign({}, settings, livelyValues);
-    livelyValues = null;
-    apply(values);
-  };
-  if (!livelyValues) {
-    livelyValues = {};
-    setTimeout(() => (document.body.dataset.ready ? apply_()
-      : addEventListener('drellow-ready', apply_, { once: true })), 100);
-  }
-  livelyValues[name] = typeof value === 'boolean' ? (value ? '1' : '0')
-    : name === 'FontColour' ? colourValue(String(value)) : String(value);
-};
 
 main().catch((e) => { console.error(e); report(String(e)); });

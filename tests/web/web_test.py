@@ -6,11 +6,11 @@
 The page's paints equal drellow-sim's at the same seed and settings; after a few seconds its
 rain covers the canvas with nothing in the console; the .reg it exports is read by the project's
 reader into the settings it runs; a bad .reg is refused naming its line; hostile addresses rain;
-an address value that cannot be read costs only itself and the panel names it.
+an address value that cannot be read costs only itself and the panel names it. The panel as a
+person uses it is panel_test.mjs; the wallpaper packages have their own test, wallpaper_test.py.
 """
 import functools
 import html
-import json
 import http.server
 import os
 import re
@@ -21,7 +21,6 @@ import sys
 import tempfile
 import threading
 import urllib.parse
-import zipfile
 import zlib
 
 BUILD, SIM, FIXTURES = sys.argv[1:4]
@@ -313,34 +312,6 @@ def test_unreadable_address_values_cost_only_themselves():
         check(said.startswith('Ignored: ') and all(item in said for item in ignored) and
               said.count('=') == len(ignored), f'the panel names what it ignored: {said!r}')
 
-
-def test_lively_package_mirrors_the_panel():
-    out = os.path.join(SERVED, 'lively')
-    subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), '..', '..', 'src',
-                                                 'page', 'lively_package.py'), BUILD, out],
-                   check=True, capture_output=True, timeout=60)
-    with zipfile.ZipFile(os.path.join(out, 'drellow-lively.zip')) as z:
-        names = sorted(z.namelist())
-        info = json.loads(z.read('LivelyInfo.json'))
-        props = json.loads(z.read('LivelyProperties.json'))
-    check(names == ['LivelyInfo.json', 'LivelyProperties.json', 'drellow-wasm.js', 'drellow.js',
-                    'drellow.wasm', 'index.html'],
-          f'the package holds the page and its two descriptions: {names}')
-    # Opened from a file, as wallpaper programs open it.
-    dom, console = chromium('file://' + os.path.abspath(os.path.join(out, 'drellow', 'index.html')) +
-                            '?seed=2&trace=5', '--dump-dom', budget=5000)
-    check(len(element(dom, 'trace-hash') or '') == 16 and not console,
-          f'the packaged page rains opened from a file: {console[:2]}')
-    check(info.get('FileName') == 'index.html' and info.get('Type') == 1, 'LivelyInfo names the page')
-    dom, _ = page_dom('panel=1')
-    controls = [dict(re.findall(r'([\w-]+)="([^"]*)"', tag))
-                for tag in re.findall(r'<(?:input|select)\b[^>]*>', dom)]
-    panel = {c['name']: c['max'] for c in controls if c.get('type') == 'range' and 'name' in c}
-    sliders = {k: str(v['max']) for k, v in props.items() if v['type'] == 'slider'}
-    check(sliders == panel, f"Lively's sliders are the panel's track bars: {sliders} {panel}")
-    inputs = {c['name'] for c in controls if 'name' in c}
-    # The panel leaves out what does nothing in a page; the package still offers Idle.
-    check(set(props) - {'Idle'} <= inputs, f'every Lively control is a panel control: {set(props) - inputs}')
 
 if __name__ == '__main__':
     # The page as published: every file of the folder.

@@ -123,7 +123,7 @@ std::string SiblingProgram(const std::string& name) {
   return folder + name;
 }
 
-std::string ScreenSaverPath() { return SiblingProgram("..\\..\\src\\Drellow.scr"); }
+std::string ScreenSaverPath() { return SiblingProgram("..\\..\\src\\windows\\Drellow.scr"); }
 
 std::string ScreenshotFolder() {
   const std::string folder = SiblingProgram("..\\..\\screenshots");
