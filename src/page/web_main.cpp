@@ -301,8 +301,9 @@ int AddressReadable(const char* name, int nameLength, const char* text, int text
 
 namespace {
 
-// Settings that change nothing in a page: the page has one screen and no threads to lower.
-constexpr std::string_view NotInPage[] = {"Monitors", "Idle"};
+// Settings that change nothing in a page: it has one surface and no thread of its own to lower,
+// and no painting consults Flash Tracers (in the saver either).
+constexpr std::string_view NotInPage[] = {"Monitors", "Idle", "FontFlash"};
 
 int Bottom(const ControlRow& row) {
   return row.top + row.height;

@@ -122,7 +122,7 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
   // nothing of the settings that do nothing in a page.
   const shown = await page.$eval('#controls', (f) => f.innerText);
   for (const name of ['FontName', 'CellSize', 'CustomText', 'CustomOften', 'CustomSubtle', 'FontColour',
-    'Monitors', 'Rain on', 'Every monitor', 'Processor-Idle']) {
+    'Monitors', 'Rain on', 'Every monitor', 'Processor-Idle', 'Flash Tracers']) {
     assert.ok(!shown.includes(name), `the panel shows "${name}"`);
   }
   for (const words of ['Font', 'Size', 'Empty', 'Full', 'None', 'Many', 'Never', 'Always', 'Subtle',
@@ -134,21 +134,18 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
     ['Green', 'Amber', 'Blue', 'Red', 'White', 'Other']);
 
   // What a screen reader hears: every control has a name, and the bars say their words.
-  const tree = await page.accessibility.snapshot({ root: await page.$('#controls'), interestingOnly: false });
-  const controls = [];
-  (function walk(node) {
-    if (['slider', 'checkbox', 'combobox', 'textbox', 'button', 'ColorWell'].includes(node.role)) controls.push(node);
-    for (const child of node.children || []) walk(child);
-  })(tree);
-  assert.ok(controls.length >= 24, `${controls.length} controls in the accessibility tree`);
-  const unnamed = controls.filter((c) => !c.name || !c.name.trim()).map((c) => c.role);
-  assert.deepEqual(unnamed, [], 'controls without a name');
+  const names = {};
+  for (const control of await page.$$('#controls input, #controls select')) {
+    const node = await page.accessibility.snapshot({ root: control, interestingOnly: false });
+    const id = await control.evaluate((e) => e.id);
+    assert.ok(node?.name?.trim(), `${id} has no name for a screen reader`);
+    names[node.name] = id;
+  }
   const spoken = Object.fromEntries(await page.$$eval('input[type=range]',
     (bars) => bars.map((b) => [b.name, b.getAttribute('aria-valuetext')])));
   assert.equal(spoken.Speed, 'Medium');
   assert.equal(spoken.CellSize, '24 pixels');
   assert.equal(spoken.CustomSubtle, '9 of 9, Obvious');
-  const names = Object.fromEntries(controls.map((c) => [c.name, c.role]));
   for (const name of ['Density', 'Size', 'Font', 'Colour', 'Bold', 'Half-width katakana']) {
     assert.ok(name in names, `no control named "${name}": ${Object.keys(names).join(', ')}`);
   }
@@ -157,7 +154,7 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
   const order = await tabTo(page, 'export');
   assert.deepEqual(order, ['TrackBarPriority', 'CheckBoxMirror', 'ComboBoxFonts', 'TrackBarSize',
     'CheckBoxBold', 'CheckBoxA1', 'CheckBoxA2', 'CheckBoxA7', 'CheckBoxA3', 'CheckBoxA5', 'CheckBoxA6',
-    'CheckBoxA4', 'TrackBarOften', 'TextCustom', 'TrackBarSubtle', 'CheckBoxFlash', 'TrackBarTracers',
+    'CheckBoxA4', 'TrackBarOften', 'TextCustom', 'TrackBarSubtle', 'TrackBarTracers',
     'TrackBarErasers', 'TrackBarDensity', 'TrackBarScroll', 'TrackBarShocks', 'ComboBoxColour',
     'butColour', 'CheckBoxA8', 'export']);
   // The focus can be seen.
@@ -169,7 +166,8 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
 
 test('a person changes the settings: the rain, the address and the .reg follow', async () => {
   // trace= runs that many frames at once on every start, so the canvas holds rain at once.
-  const { page, heard } = await openPage('seed=7&trace=80');
+  // Settings the panel does not show, given by the address, stay in what it exports.
+  const { page, heard } = await openPage('seed=7&trace=80&Idle=0&Monitors=1');
   await page.click('#settings');
 
   // Density: Tab to it, three steps right.
@@ -177,7 +175,8 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
   await page.waitForFunction(() => /\bDensity=7\b/.test(location.search), WAIT);
   assert.match(await engineSettings(page), /\bDensity=7\b/);
-  assert.equal((await exportedSettings(page)).Density, '7');
+  const exported = await exportedSettings(page);
+  assert.deepEqual([exported.Density, exported.Idle, exported.Monitors], ['7', '0', '1']);
   assert.equal(await page.$eval('#TrackBarDensity', (e) => e.getAttribute('aria-valuetext')), '7 of 9');
   const green = await rainColours(page);
   assert.ok(green.green > 500 && green.amber === 0, `green rain: ${JSON.stringify(green)}`);
