@@ -19,6 +19,8 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
   '.ico': 'image/x-icon' };
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'drellow-panel-'));
 const WAIT = { timeout: 30000 };
+// Screenshots are kept under build/ for a person to look at.
+const SHOTS = path.join(BUILD, '..', 'web-test');
 let server, browser, base;
 
 before(async () => {
@@ -115,6 +117,8 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
     'a click on Settings opens the panel and gives it the focus');
   const legends = await page.$$eval('#panel legend', (all) => all.map((l) => l.textContent));
   assert.deepEqual(legends, [' Speed ', ' Display Text ', ' Custom Characters ', ' Text Effect ', ' Look ']);
+  fs.mkdirSync(SHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(SHOTS, 'panel.png') });
   assert.equal(await page.$eval('input[name=Shocks]', (e) => e.closest('fieldset').firstChild.textContent),
     ' Text Effect ', 'Shocks is in the one Text Effect box');
 
@@ -257,6 +261,7 @@ test('on a phone the panel fits the screen and a tap shows the rain full screen'
   });
   assert.deepEqual(fit, { left: fit.left, right: fit.right, panelScroll: 0, pageScroll: 0, hidden: false });
   assert.ok(fit.left >= 0 && fit.right <= 360, `the panel within the screen: ${JSON.stringify(fit)}`);
+  await page.screenshot({ path: path.join(SHOTS, 'panel-phone.png') });
   await page.tap('#CheckBoxA3');
   await page.waitForFunction(() => new URLSearchParams(location.search).get('TextA3') === '1', WAIT);
   // The settings button closes the panel again; then a tap on the rain shows it full screen.
