@@ -465,7 +465,9 @@ addEventListener('keydown', (e) => {
   if (e.key === 'Escape' && !panel.hidden) {
     openPanel(false);
     e.preventDefault();
-  } else if (panel.hidden && e.target === document.body && !e.ctrlKey && !e.altKey && !e.metaKey) {
+  } else if (panel.hidden && e.target === document.body && !e.ctrlKey && !e.altKey && !e.metaKey &&
+    !['Tab', 'Shift', 'Control', 'Alt', 'Meta', 'Escape'].includes(e.key)) {
+    // Tab is left to move the focus to the settings button.
     toggleFullScreen();
   }
 });

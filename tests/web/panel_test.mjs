@@ -237,9 +237,13 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   await page.close();
 });
 
-test('an address value that cannot be read is named in the panel, quietly', async () => {
+test('an address value that cannot be read is named in the panel, opened by keyboard', async () => {
   const { page, heard } = await openPage('Speed=abc&Density=9&trace=60&seed=2');
-  await page.click('#settings');
+  // By keyboard alone: Tab reaches the settings button, Enter opens the panel.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'settings');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => window.fullScreenCalls), 0, 'no full screen on the way');
   const said = await page.$eval('#message', (e) => e.checkVisibility() && e.textContent);
   assert.match(said, /^Ignored: Speed=abc\b/);
   assert.equal(await page.$eval('#TrackBarDensity', (e) => e.value), '9', 'the others are read');
