@@ -281,7 +281,7 @@ def copy_page(build, folder):
     """The page, with the module inside a script too: a page opened from a file may not fetch its
     neighbours."""
     os.makedirs(folder)
-    for name in ('drellow.js', 'drellow.wasm', 'wallpaper.js'):
+    for name in ('drellow.js', 'drellow.wasm', 'wallpaper.js', 'favicon.ico'):
         shutil.copy(os.path.join(build, name), folder)
     with open(os.path.join(build, 'drellow.wasm'), 'rb') as f:
         module = base64.b64encode(f.read()).decode('ascii')

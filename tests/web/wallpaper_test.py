@@ -82,7 +82,7 @@ def test_lively_package():
         names = set(z.namelist())
         info = json.loads(z.read('LivelyInfo.json'))
         props = json.loads(z.read('LivelyProperties.json'))
-    page = {'index.html', 'drellow.js', 'wallpaper.js', 'drellow-wasm.js', 'drellow.wasm'}
+    page = {'index.html', 'drellow.js', 'wallpaper.js', 'drellow-wasm.js', 'drellow.wasm', 'favicon.ico'}
     check(page | {'LivelyInfo.json', 'LivelyProperties.json'} <= names,
           f'the zip holds the page and its two descriptions: {sorted(names)}')
     check(info.get('Type') == 1 and info.get('FileName') == 'index.html', 'LivelyInfo names the page')
