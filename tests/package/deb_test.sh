@@ -28,11 +28,10 @@ finish() {
 trap finish EXIT
 
 log "lintian $(basename "$deb")"
-if lintian --fail-on error --display-info "$deb" 2>&1 | grep -v '^running with root' | tee "$work/lintian.txt"; then
-  pass "lintian: no error"
-else
-  fail "lintian reports errors"
-fi
+status=0
+lintian --fail-on error --display-info "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+grep -v '^running with root' "$work/lintian.txt" || true
+[ "$status" -eq 0 ] && pass "lintian: no error" || fail "lintian reports errors (exit code $status)"
 
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ".$DRELLOW_DEB_CONFIG_DIR/drellow.xml" >"$work/drellow.xml"
 xmllint --noout --dtdvalid "$here/xscreensaver_config.dtd" "$work/drellow.xml" &&
