@@ -100,7 +100,7 @@ TEST(HackFlags, HelpAndUsageNameEverySetting) {
   for (const std::string_view name : ExtraValueNames) {
     EXPECT_NE(usage.find(" -" + FlagName(name) + " "), std::string::npos) << name;
   }
-  for (const char* flag : {"-root", "-window-id", "-settings", "-seed", "-frames", "-trace-hash"}) {
+  for (const char* flag : {"-root", "-window-id", "-settings", "-seed", "-frames", "-trace", "-trace-hash"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   }
 }
