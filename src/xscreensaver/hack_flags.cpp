@@ -250,6 +250,8 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
       const auto n = v ? Number(*v, hex) : std::nullopt;
       if (!n || *n < 0 || *n > 100000000) return needs("a count");
       o.Frames = *n;
+    } else if (flag == "trace") {
+      o.Trace = true;
     } else if (flag == "trace-hash") {
       o.TraceHash = true;
     } else if (flag == "help" || flag == "h") {
@@ -302,6 +304,7 @@ std::string HackUsage(std::string_view program) {
       "for tests:\n"
       "  -seed N          seed the rain with N instead of the time of day\n"
       "  -frames N        end after N frames\n"
+      "  -trace           print what the engines do, one line each, as drellow-sim --tiled\n"
       "  -trace-hash      at the end print the FNV-1a hash of the engines' trace, as\n"
       "                   drellow-sim --tiled --hash prints it\n";
   return usage;

@@ -32,9 +32,10 @@ struct HackOptions {
   // Store values given as flags, by their stored names, as given, in order; a later one wins.
   std::vector<std::pair<std::string, std::string>> Values;
   // For tests: the seed instead of the time of day, the frames to run before ending (0: until
-  // ended), and whether to print the hash of the trace at the end.
+  // ended), and the engines' trace: printed line by line, or only its hash at the end.
   std::optional<std::uint32_t> Seed;
   long long Frames = 0;
+  bool Trace = false;
   bool TraceHash = false;
 };
 

@@ -73,7 +73,11 @@ HackWindow::HackWindow(Display* display, Window window, bool ownWindow, const Ha
       x11_(display, window),
       platform_(x11_),
       canvas_(x11_, window, 0, 0),
-      trace_([this](std::string_view line) { hash_.Add(line); }) {
+      trace_([this](std::string_view line) {
+        if (options_.TraceHash) hash_.Add(line);
+        if (options_.Trace) std::fwrite(line.data(), 1, line.size(), stdout);
+      }) {
+  mapped_ = !ownWindow_;
   watchedWindow = window_;
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
@@ -111,7 +115,7 @@ void HackWindow::Start(int width, int height) {
   MemoryRegistryKey store(store_);
   const EngineDisplay display{width, height, x11_.PixelsPerInch(),
                               width <= PreviewWidth && height <= PreviewHeight};
-  const bool tracing = options_.TraceHash;
+  const bool tracing = options_.Trace || options_.TraceHash;
   rain_ = std::make_unique<TiledRain>(
       platform_, canvas_, display, store, tracing ? &trace_ : nullptr,
       [&](const Rect& tile, bool several) {
@@ -139,7 +143,7 @@ void HackWindow::Stop() {
 void HackWindow::Frame() {
   if (ending_ || !rain_) return;
   ++frames_;
-  if (options_.TraceHash) trace_.Frame(frames_);
+  if (options_.Trace || options_.TraceHash) trace_.Frame(frames_);
   rain_->DoFrame();
   if (options_.Fps) DrawFps();
   if (options_.Frames > 0 && frames_ >= options_.Frames) ending_ = true;
@@ -190,6 +194,9 @@ void HackWindow::HandleEvent(const XEvent& event) {
         wantedHeight_ = event.xconfigure.height;
       }
       break;
+    case MapNotify:
+      if (event.xmap.window == window_) mapped_ = true;
+      break;
     case DestroyNotify:
       if (event.xdestroywindow.window == window_) windowGone = true;
       break;
@@ -216,7 +223,7 @@ void HackWindow::Run() {
     }
     if (ending_ || windowGone) break;
     // Once the events of the moment are read: one rebuild for a burst of size changes.
-    if (wantedWidth_ != width_ || wantedHeight_ != height_ || !pacer_) {
+    if (mapped_ && (wantedWidth_ != width_ || wantedHeight_ != height_ || !pacer_)) {
       Stop();
       if (wantedWidth_ > 0 && wantedHeight_ > 0) Start(wantedWidth_, wantedHeight_);
     }

@@ -69,6 +69,8 @@ class HackWindow {
   std::vector<EngineRef> pacers_;
   long long frames_ = 0;
   bool ending_ = false;
+  // A window of its own is drawn on once the window manager has let it be shown.
+  bool mapped_ = true;
 
   // -fps: frames and processor time since the last reading.
   std::chrono::steady_clock::time_point fpsSince_{};

@@ -62,6 +62,8 @@ Window MakeOwnWindow(Display* display, const HackOptions& options) {
   XSetClassHint(display, window, &hint);
   Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &deleteWindow, 1);
+  // Before it is shown, so the rain learns when it is.
+  XSelectInput(display, window, StructureNotifyMask | KeyPressMask);
   XMapRaised(display, window);
   return window;
 }
