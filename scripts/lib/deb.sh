@@ -7,7 +7,8 @@
 
 # What building and checking the package needs from Debian's archive: the X11 headers for the
 # program, dpkg's tools for its dependencies, lintian to check it.
-DRELLOW_DEB_TOOLS=(cmake g++ git libx11-dev libxft-dev libfontconfig-dev dpkg-dev lintian libxml2-utils)
+DRELLOW_DEB_TOOLS=(cmake g++ git pkg-config libx11-dev libxft-dev libfontconfig-dev dpkg-dev lintian
+  libxml2-utils)
 # Where xscreensaver looks for hacks and for their settings dialogs' descriptions, as Debian
 # installs it.
 DRELLOW_DEB_HACK_DIR=/usr/libexec/xscreensaver
