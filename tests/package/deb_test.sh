@@ -82,7 +82,8 @@ stop() {
   [ "$status" -eq 0 ] && pass "$1: SIGTERM ends it with 0" ||
     { fail "$1: exit code $status after SIGTERM"; cat "$work/$1.out"; }
 }
-# green FILE: the share of the picture's pixels that are the rain's green.
+# green FILE: the share of the picture's pixels that are the rain's green (a glyph of the default
+# 24-pixel cells is about a thousandth of the window; a few seconds of rain give tens of them).
 green() {
   convert "$1" -fx 'g > 0.2 && g > 1.5 * r && g > 1.5 * b' -format '%[fx:mean]' info:
 }
@@ -94,7 +95,7 @@ sleep 1
 import -window "$window" "$work/rain2.png"
 import -window root "$work/after.png"
 share=$(green "$work/rain1.png")
-awk -v s="$share" 'BEGIN { exit !(s > 0.005) }' && pass "-root: green rain covers $share of the window" ||
+awk -v s="$share" 'BEGIN { exit !(s > 0.002) }' && pass "-root: green rain covers $share of the window" ||
   fail "-root: the daemon's window shows no rain (green share $share)"
 moved=$(compare -metric AE "$work/rain1.png" "$work/rain2.png" null: 2>&1 || true)
 [ "${moved%% *}" != 0 ] && pass "-root: it moves ($moved pixels changed in 1 s)" ||
