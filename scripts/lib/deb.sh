@@ -39,10 +39,10 @@ drellow_build_deb() {
     log "build drellow (release) in $build" >&2
     # Debian's hardening flags (stack protector, fortified functions, full RELRO with immediate
     # binding, PIE); the folder's path is mapped away by them and by the project's own flags.
-    CXXFLAGS="$(drellow_deb_flags CPPFLAGS) $(drellow_deb_flags CXXFLAGS)" \
-      LDFLAGS=$(drellow_deb_flags LDFLAGS) \
-      cmake -S "$DRELLOW_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRELLOW_BUILD_TESTS=OFF \
-      >/dev/null
+    # Given as cache values, not from the environment, so a folder configured before takes them too.
+    cmake -S "$DRELLOW_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRELLOW_BUILD_TESTS=OFF \
+      -DCMAKE_CXX_FLAGS="$(drellow_deb_flags CPPFLAGS) $(drellow_deb_flags CXXFLAGS)" \
+      -DCMAKE_EXE_LINKER_FLAGS="$(drellow_deb_flags LDFLAGS)" >/dev/null
     cmake --build "$build" -j "$(nproc)" --target drellow >&2
   fi
 
