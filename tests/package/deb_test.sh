@@ -44,7 +44,8 @@ if dpkg-query -W -f='${Status}' drellow 2>/dev/null | grep -q 'ok installed\|con
 fi
 dpkg -i "$deb" >"$work/install.txt" 2>&1 || { cat "$work/install.txt"; fail "dpkg -i"; }
 # Where xscreensaver-data puts the descriptions of xscreensaver's own hacks.
-config_dir=$(dpkg -L xscreensaver-data | grep -m1 '/config/[a-z0-9-]*\.xml$' | xargs dirname)
+config_dir=$(dpkg -L xscreensaver-data |
+  awk '/\/config\/[a-z0-9-]+\.xml$/ && !dir { dir = $0; sub(/\/[^\/]*$/, "", dir) } END { print dir }')
 [ -f "$config_dir/drellow.xml" ] && pass "drellow.xml in $config_dir" ||
   fail "drellow.xml is not in xscreensaver's config folder $config_dir"
 hack=$DRELLOW_DEB_HACK_DIR/drellow
