@@ -72,6 +72,11 @@ Window MakeOwnWindow(Display* display, const HackOptions& options) {
 
 int main(int argc, char** argv) {
   const char* program = "drellow";
+  // First of all: a SIGTERM that comes while the hack starts ends it as cleanly as a later one.
+  if (!WatchSignals()) {
+    std::fprintf(stderr, "%s: no pipe for signals\n", program);
+    return 1;
+  }
   const FlagResult flags = ParseHackFlags(std::vector<std::string>(argv + 1, argv + argc));
   if (flags.Help) {
     std::fputs(HackUsage(program).c_str(), stdout);
@@ -97,10 +102,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (options.Synchronous) XSynchronize(display, True);
-  if (!WatchSignals()) {
-    std::fprintf(stderr, "%s: no pipe for signals\n", program);
-    return 1;
-  }
 
   Window window = 0;
   const bool ownWindow = options.Target == HackTarget::OwnWindow;

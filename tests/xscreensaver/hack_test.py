@@ -371,7 +371,7 @@ def test_saver_mode_makes_no_window(x):
                            text=True).stdout.split()
     if found:
         # Only the press: the hack is gone before a release could reach its window.
-        subprocess.run(['xdotool', 'keydown', '--window', found[0], 'q'], check=False)
+        subprocess.run(['xdotool', 'keydown', '--window', found[0], 'q'], capture_output=True)
     try:
         code, _, err = finish(run, timeout=5)
     except subprocess.TimeoutExpired:
