@@ -1,7 +1,5 @@
 #include "xscreensaver/hack_window.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -135,6 +133,8 @@ void HackWindow::Stop() {
   // On the loop's thread, so no frame is running: none will run on the old engines from now on.
   pacer_.StopFrames();
   pacer_.Terminate();
+  // Those of earlier sizes that have ended need no waiting for at the end.
+  std::erase_if(pacers_, [](const EngineRef& ended) { return ended.WaitFinished(0); });
   pacers_.push_back(pacer_);
   pacer_ = EngineRef();
   rain_.reset();

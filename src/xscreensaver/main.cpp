@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
   if (options.Target == HackTarget::WindowId) {
     window = options.WindowId;
   } else if (options.Target == HackTarget::Root) {
-    const char* given = std::getenv("XSCREENSAVER_WINDOW");
+    // Read before any thread starts.
+    const char* given = std::getenv("XSCREENSAVER_WINDOW");  // NOLINT(concurrency-mt-unsafe)
     window =
         given != nullptr && *given != '\0' ? WindowFromText(given) : DefaultRootWindow(display);
     if (window == 0) {

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_display.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -84,7 +85,7 @@ X11Display::X11Display(Display* display, Window window) : display_(display) {
   blueMask_ = visual_->blue_mask;
   if (const char* dpi = XGetDefault(display_, "Xft", "dpi")) {
     const double value = std::strtod(dpi, nullptr);
-    if (value >= 24 && value <= 2400) pixelsPerInch_ = static_cast<int>(value + 0.5);
+    if (value >= 24 && value <= 2400) pixelsPerInch_ = static_cast<int>(std::lround(value));
   }
 }
 
