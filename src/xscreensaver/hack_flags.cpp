@@ -1,0 +1,339 @@
+#include "xscreensaver/hack_flags.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+#include "config/settings_store.h"
+#include "platform/web/pixel_surface.h"
+
+namespace drellow {
+
+namespace {
+
+const std::string KeyPath(StoreKeyPath);
+
+bool IsTextValue(std::string_view name) {
+  return name == "CustomText" || name == "FontName";
+}
+
+// Every value of the store, the 23 and then those beyond them.
+std::vector<std::string_view> AllValueNames() {
+  std::vector<std::string_view> names(StoreValueNames.begin(), StoreValueNames.end());
+  names.insert(names.end(), ExtraValueNames.begin(), ExtraValueNames.end());
+  return names;
+}
+
+// The store's value named by a flag (without its dash), or nothing.
+std::optional<std::string_view> ValueOfFlag(std::string_view flag) {
+  for (const std::string_view name : AllValueNames()) {
+    if (FlagName(name) == flag) return name;
+  }
+  return std::nullopt;
+}
+
+RegistryValue Dword(std::uint32_t bits) {
+  return RegistryValue{
+      value_type::Dword,
+      {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+       static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};
+}
+
+RegistryValue Text(const std::string& bytes) {
+  RegistryValue value{value_type::Sz, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  value.data.push_back(0);
+  return value;
+}
+
+// UTF-8 into Windows-1252 bytes, '?' for a character it lacks, as the code page conversion gives
+// it. Text that is no UTF-8 is taken byte for byte.
+std::string ToCodePage(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    int length = lead < 0x80         ? 1
+                 : (lead >> 5) == 6  ? 2
+                 : (lead >> 4) == 14 ? 3
+                 : (lead >> 3) == 30 ? 4
+                                     : 0;
+    if (length == 0 || at + static_cast<std::size_t>(length) > text.size())
+      return std::string(text);
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+      if ((next >> 6) != 2) return std::string(text);
+      code = code << 6 | (next & 0x3F);
+    }
+    at += static_cast<std::size_t>(length);
+    char byte = '?';
+    for (int b = 0; b < 256; ++b) {
+      if (PixelSurface::FromCodePage(static_cast<unsigned char>(b)) == code) {
+        byte = static_cast<char>(b);
+        break;
+      }
+    }
+    out += byte;
+  }
+  return out;
+}
+
+// The dialog's defaults for the 23, as it writes them on OK without a change.
+std::optional<RegistryValue> DialogDefault(std::string_view name) {
+  if (name == "CustomText") return Text(std::string(defaults::CustomText));
+  if (name == "FontName") return Text(std::string(defaults::FontName));
+  const std::array<std::pair<std::string_view, int>, 21> numbers = {{
+      {"FirstUse", 0},
+      {"Speed", defaults::Speed},
+      {"Tracers", defaults::Tracers},
+      {"Erasers", defaults::Erasers},
+      {"Density", defaults::Density},
+      {"Scrolling", defaults::Scrolling},
+      {"Shocks", defaults::Shocks},
+      {"CustomSubtle", defaults::CustomSubtle},
+      {"CustomOften", defaults::CustomOften},
+      {"CellSize", defaults::CellSizeIndex},
+      {"FontBold", defaults::FontBold},
+      {"FontMirror", defaults::FontMirror},
+      {"FontFlash", defaults::FontFlash},
+      {"TextA1", defaults::TextA[0]},
+      {"TextA2", defaults::TextA[1]},
+      {"TextA3", defaults::TextA[2]},
+      {"TextA4", defaults::TextA[3]},
+      {"TextA5", defaults::TextA[4]},
+      {"TextA6", defaults::TextA[5]},
+      {"TextA7", defaults::TextA[6]},
+      {"Idle", defaults::Idle},
+  }};
+  for (const auto& [stored, value] : numbers) {
+    if (stored == name) return Dword(static_cast<std::uint32_t>(value));
+  }
+  return std::nullopt;
+}
+
+// Decimal or "0x" hexadecimal, with an optional sign; nothing for anything else.
+std::optional<long long> Number(std::string_view text, bool& hex) {
+  std::size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) at = 1;
+  hex = text.size() > at + 2 && text[at] == '0' && (text[at + 1] | 0x20) == 'x';
+  if (hex) at += 2;
+  if (at >= text.size()) return std::nullopt;
+  long long number = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') digit = (c | 0x20) - 'a' + 10;
+    if (digit < 0) return std::nullopt;
+    number = std::min(number * (hex ? 16 : 10) + digit, 1LL << 40);
+  }
+  return negative ? -number : number;
+}
+
+// "#RRGGBB" as the store's 0x00BBGGRR.
+std::optional<std::uint32_t> HtmlColour(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  bool hex = false;
+  const auto rgb = Number("0x" + std::string(text.substr(1)), hex);
+  if (!rgb || *rgb < 0) return std::nullopt;
+  const auto v = static_cast<std::uint32_t>(*rgb);
+  return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+}
+
+// Flags of xscreensaver's hacks that change nothing here, with whether they take a value.
+constexpr std::array<std::pair<std::string_view, bool>, 8> HarmlessFlags = {{
+    {"mono", false},
+    {"install", false},
+    {"noinstall", false},
+    {"pair", false},
+    {"no-fps", false},
+    {"visual", true},
+    {"fullscreen", true},
+    {"name", true},
+}};
+
+bool ParseWindowId(std::string_view text, unsigned long& id) {
+  bool hex = false;
+  const auto number = Number(text, hex);
+  if (!number || *number <= 0 || *number > 0xFFFFFFFFLL || text[0] == '-' || text[0] == '+') {
+    return false;
+  }
+  id = static_cast<unsigned long>(*number);
+  return true;
+}
+
+}  // namespace
+
+std::string FlagName(std::string_view valueName) {
+  std::string flag;
+  for (std::size_t i = 0; i < valueName.size(); ++i) {
+    const char c = valueName[i];
+    if (c >= 'A' && c <= 'Z') {
+      if (i > 0) flag += '-';
+      flag += static_cast<char>(c - 'A' + 'a');
+    } else {
+      flag += c;
+    }
+  }
+  return flag;
+}
+
+std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::string_view text) {
+  if (IsTextValue(name)) return Text(ToCodePage(text));
+  if (name == FontColourName) {
+    if (const auto colour = HtmlColour(text)) return Dword(*colour);
+  }
+  bool hex = false;
+  const auto number = Number(text, hex);
+  if (!number) return std::nullopt;
+  if (hex) {
+    // The bits as written; a negative or wider one is no value the store can hold.
+    if (*number < 0 || *number > 0xFFFFFFFFLL) return std::nullopt;
+    return Dword(static_cast<std::uint32_t>(*number));
+  }
+  return Dword(static_cast<std::uint32_t>(
+      static_cast<std::int32_t>(std::clamp<long long>(*number, INT32_MIN, INT32_MAX))));
+}
+
+FlagResult ParseHackFlags(const std::vector<std::string>& args) {
+  FlagResult result;
+  HackOptions& o = result.Options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg.size() > 2 && arg.substr(0, 2) == "--") arg.remove_prefix(1);
+    if (arg.size() < 2 || arg[0] != '-') {
+      result.Error = "unknown argument \"" + args[i] + "\"";
+      return result;
+    }
+    const std::string_view flag = arg.substr(1);
+    const auto value = [&]() -> const std::string* {
+      return i + 1 < args.size() ? &args[++i] : nullptr;
+    };
+    const auto needs = [&](std::string_view what) {
+      result.Error = "-" + std::string(flag) + " needs " + std::string(what);
+      return result;
+    };
+    if (flag == "root") {
+      o.Target = HackTarget::Root;
+    } else if (flag == "window") {
+      o.Target = HackTarget::OwnWindow;
+    } else if (flag == "window-id") {
+      const std::string* v = value();
+      if (!v || !ParseWindowId(*v, o.WindowId)) return needs("a window id, decimal or 0x hex");
+      o.Target = HackTarget::WindowId;
+    } else if (flag == "display") {
+      const std::string* v = value();
+      if (!v) return needs("a display");
+      o.Display = *v;
+    } else if (flag == "geometry") {
+      const std::string* v = value();
+      if (!v) return needs("WIDTHxHEIGHT");
+      o.Geometry = *v;
+    } else if (flag == "fps") {
+      o.Fps = true;
+    } else if (flag == "sync" || flag == "synchronous") {
+      o.Synchronous = true;
+    } else if (flag == "settings") {
+      const std::string* v = value();
+      if (!v) return needs("a .reg file");
+      o.SettingsFile = *v;
+    } else if (flag == "seed") {
+      const std::string* v = value();
+      bool hex = false;
+      const auto n = v ? Number(*v, hex) : std::nullopt;
+      if (!n || *n < 0 || *n > 0xFFFFFFFFLL) return needs("0..4294967295");
+      o.Seed = static_cast<std::uint32_t>(*n);
+    } else if (flag == "frames") {
+      const std::string* v = value();
+      bool hex = false;
+      const auto n = v ? Number(*v, hex) : std::nullopt;
+      if (!n || *n < 0 || *n > 100000000) return needs("a count");
+      o.Frames = *n;
+    } else if (flag == "trace") {
+      o.Trace = true;
+    } else if (flag == "trace-hash") {
+      o.TraceHash = true;
+    } else if (flag == "help" || flag == "h") {
+      result.Help = true;
+      return result;
+    } else if (const auto stored = ValueOfFlag(flag)) {
+      const std::string* v = value();
+      if (!v) return needs("a value");
+      o.Values.emplace_back(std::string(*stored), *v);
+    } else if (const auto* harmless =
+                   std::find_if(HarmlessFlags.begin(), HarmlessFlags.end(),
+                                [&](const auto& entry) { return entry.first == flag; });
+               harmless != HarmlessFlags.end()) {
+      if (harmless->second && !value()) return needs("a value");
+    } else {
+      result.Error = "unknown option \"" + args[i] + "\"";
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string HackUsage(std::string_view program) {
+  std::string usage = "usage: " + std::string(program) +
+                      " [-root | -window | -window-id ID] [-display DISPLAY] [-fps]\n"
+                      "       [-settings FILE.reg] [-SETTING VALUE ...]\n\n"
+                      "  -root            draw into $XSCREENSAVER_WINDOW, or the root window\n"
+                      "  -window          a window of its own (the default); a key or closing it "
+                      "ends it\n"
+                      "  -window-id ID    draw into that window (decimal or 0x hex)\n"
+                      "  -display DISPLAY the X display to use\n"
+                      "  -geometry WxH    the size of a window of its own\n"
+                      "  -fps             show the frame rate and load in a corner\n"
+                      "  -settings FILE   read the settings from a .reg file; flags override it\n\n"
+                      "settings, as the registry values (numbers decimal or 0x hex):\n";
+  std::string line = " ";
+  for (const std::string_view name : AllValueNames()) {
+    const std::string item = " -" + FlagName(name) +
+                             (IsTextValue(name)        ? " TEXT"
+                              : name == FontColourName ? " #RRGGBB|0x00BBGGRR"
+                                                       : " N");
+    if (line.size() + item.size() > 78) {
+      usage += line + "\n";
+      line = " ";
+    }
+    line += item;
+  }
+  usage += line + "\n\n";
+  usage +=
+      "for tests:\n"
+      "  -seed N          seed the rain with N instead of the time of day\n"
+      "  -frames N        end after N frames\n"
+      "  -trace           print what the engines do, one line each, as drellow-sim --tiled\n"
+      "  -trace-hash      at the end print the FNV-1a hash of the engines' trace, as\n"
+      "                   drellow-sim --tiled --hash prints it\n";
+  return usage;
+}
+
+bool BuildHackStore(const HackOptions& options, MemoryRegistry& registry, std::string& error) {
+  if (!options.SettingsFile.empty() && !registry.LoadRegFile(options.SettingsFile)) {
+    error = options.SettingsFile + ": " + registry.LoadError();
+    return false;
+  }
+  bool anyOfThe23 = false, firstUseGiven = false;
+  for (const auto& [name, text] : options.Values) {
+    const auto value = StoreValueFromFlag(name, text);
+    if (!value) continue;
+    if (std::find(StoreValueNames.begin(), StoreValueNames.end(), name) != StoreValueNames.end()) {
+      anyOfThe23 = true;
+      if (name == "FirstUse") firstUseGiven = true;
+    }
+    registry.SetValue(KeyPath, name, *value);
+  }
+  if (anyOfThe23) {
+    if (!firstUseGiven) registry.SetValue(KeyPath, "FirstUse", Dword(0));
+    for (const std::string_view name : StoreValueNames) {
+      if (!registry.Find(KeyPath, std::string(name))) {
+        registry.SetValue(KeyPath, std::string(name), *DialogDefault(name));
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace drellow
