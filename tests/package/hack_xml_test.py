@@ -50,8 +50,9 @@ def named_colours(root, default):
     offered = []
     for name, value in re.findall(r'\{L"(\w+)", (0x[0-9A-Fa-f]+)\}', palette):
         v = int(value, 16)
-        hex_rgb = "#%02X%02X%02X" % (v & 0xFF, (v >> 8) & 0xFF, v >> 16)
-        offered.append((name, None if v == default else f"-font-colour {hex_rgb}"))
+        # The stored form, not #RRGGBB: when xscreensaver hands a command line with quotes to the
+        # shell, a word that starts with # would be a comment there.
+        offered.append((name, None if v == default else f"-font-colour 0x{v:08X}"))
     return offered
 
 
