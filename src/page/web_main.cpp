@@ -20,7 +20,7 @@
 #include "engine/tiled_rain.h"
 #include "engine/trace_lines.h"
 #include "page/address_value.h"
-#include "platform/web/pixel_surface.h"
+#include "platform/pixel_surface.h"
 #include "platform/web/web_platform.h"
 
 #define DRELLOW_EXPORT(name) extern "C" __attribute__((export_name(#name)))

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "config/settings_store.h"
-#include "platform/web/pixel_surface.h"
+#include "platform/pixel_surface.h"
 
 namespace drellow {
 

@@ -1,6 +1,6 @@
 // The page's pixel surface against the raster double the engine's tests trust: the real engine,
 // drawn on both with the same glyph pattern, gives the same pixels frame after frame.
-#include "platform/web/pixel_surface.h"
+#include "platform/pixel_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/engine_platform.h"
-#include "platform/web/pixel_surface.h"
+#include "platform/pixel_surface.h"
 
 namespace drellow {
 

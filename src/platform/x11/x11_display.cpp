@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/web/pixel_surface.h"
+#include "platform/pixel_surface.h"
 
 namespace drellow {
 

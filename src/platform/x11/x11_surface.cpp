@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/web/pixel_surface.h"
+#include "platform/pixel_surface.h"
 
 namespace drellow {
 

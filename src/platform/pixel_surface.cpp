@@ -1,4 +1,4 @@
-#include "platform/web/pixel_surface.h"
+#include "platform/pixel_surface.h"
 
 #include <algorithm>
 #include <array>
