@@ -107,6 +107,18 @@ def finish(process, timeout=30):
     return process.returncode, texts[0], texts[1]
 
 
+
+def end_within(process, seconds):
+    """Exit status and standard error of a process that should end by itself; 'hang' when it
+    does not within the seconds, and then it is killed."""
+    try:
+        code, _, err = finish(process, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return 'hang', ''
+    return code, err
+
 def sim(*args):
     return subprocess.run([SIM, *args], capture_output=True, text=True, check=True,
                           timeout=120).stdout
@@ -340,12 +352,7 @@ def test_ends_at_once(x):
     time.sleep(1)
     asked = time.monotonic()
     x.destroy(win)
-    try:
-        code, _, err = finish(run, timeout=5)
-    except subprocess.TimeoutExpired:
-        run.kill()
-        run.wait()
-        code, err = 'hang', ''
+    code, err = end_within(run, 5)
     took = time.monotonic() - asked
     check(code == 0 and took < 1 and not err,
           f'window destroyed: exit {code} after {took:.2f} s, stderr {err!r}')
@@ -372,12 +379,7 @@ def test_saver_mode_makes_no_window(x):
     if found:
         # Only the press: the hack is gone before a release could reach its window.
         subprocess.run(['xdotool', 'keydown', '--window', found[0], 'q'], capture_output=True)
-    try:
-        code, _, err = finish(run, timeout=5)
-    except subprocess.TimeoutExpired:
-        run.kill()
-        run.wait()
-        code, err = 'hang', ''
+    code, err = end_within(run, 5)
     check(len(found) == 1 and code == 0 and not err,
           f'-window opens a window ({found}), a key ends it with exit {code} ({err!r})')
     x.destroy(win)
