@@ -14,7 +14,10 @@ DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-p
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
   libx11-dev libxft-dev libfontconfig-dev pkg-config x11-utils
   osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev
-  "${DRELLOW_WEB_PACKAGES[@]}")
+  "${DRELLOW_WEB_PACKAGES[@]}" "${DRELLOW_WAYLAND_TEST_PACKAGES[@]}")
+# The Wayland program's tests and benchmark: headless compositors, exact screenshots, typed keys,
+# the idle daemon that starts savers, and the terminal rain it is measured beside.
+DRELLOW_WAYLAND_TEST_PACKAGES=(sway grim wtype swayidle weston foot cmatrix python3 imagemagick)
 # What scripts/package needs: the Windows compilers, the MSI tools, the signing tools and Python
 # (the packages' summary information, the size budget, the winget manifests and their check), no
 # Wine.
