@@ -135,13 +135,15 @@ def sway_rounds(size, results):
 
 
 def hack_rounds(size, results):
-    for n in range(124, 160):
-        if not (os.path.exists(f'/tmp/.X{n}-lock') or os.path.exists(f'/tmp/.X11-unix/X{n}')):
-            break
-    server = subprocess.Popen(['Xvfb', f':{n}', '-screen', '0', f'{size[0]}x{size[1]}x24',
-                               '-nolisten', 'tcp'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The server picks a free display itself and writes its number to the pipe.
+    read, write = os.pipe()
+    server = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0',
+                               f'{size[0]}x{size[1]}x24', '-nolisten', 'tcp'], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
     try:
-        compositor.wait_for(lambda: os.path.exists(f'/tmp/.X11-unix/X{n}'), 20, 'Xvfb')
+        with os.fdopen(read) as pipe:
+            n = int(pipe.readline() or sys.exit('Xvfb did not start'))
         for round_ in range(ROUNDS):
             client = subprocess.Popen(['nice', '-n', '10', HACK, '-root'], env=dict(os.environ, DISPLAY=f':{n}'),
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
