@@ -6,9 +6,10 @@
 # fixed modes, the members are compressed without names or times.
 
 # What building and checking the package needs from Debian's archive: the X11 headers for the
-# program, dpkg's tools for its dependencies, lintian to check it.
+# hack, the Wayland and FreeType ones for the Wayland program, dpkg's tools for their
+# dependencies, lintian to check it.
 DRELLOW_DEB_TOOLS=(cmake g++ git pkg-config libx11-dev libxft-dev libfontconfig-dev dpkg-dev lintian
-  libxml2-utils)
+  libxml2-utils libwayland-dev libwayland-bin wayland-protocols libfreetype-dev)
 # Where xscreensaver looks for hacks and for their settings dialogs' descriptions, as Debian
 # installs it.
 DRELLOW_DEB_HACK_DIR=/usr/libexec/xscreensaver
@@ -22,9 +23,10 @@ drellow_deb_flags() {
   DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
 }
 
-# drellow_build_deb OUT_DIR: builds the stripped release program and writes
-# OUT_DIR/drellow_VERSION_ARCH.deb; prints the package's path. DRELLOW_DEB_PROGRAM names a program
-# built elsewhere to package instead (no build).
+# drellow_build_deb OUT_DIR: builds the stripped release programs (the hack, and the Wayland
+# program where the tree has it) and writes OUT_DIR/drellow_VERSION_ARCH.deb; prints the package's
+# path. DRELLOW_DEB_PROGRAM (and DRELLOW_DEB_WAYLAND_PROGRAM) name programs built elsewhere to
+# package instead (no build).
 drellow_build_deb() {
   local out=$1 build=$DRELLOW_ROOT/build/package/native work version arch
   export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$DRELLOW_ROOT" log -1 --format=%ct)}
@@ -35,6 +37,7 @@ drellow_build_deb() {
   mkdir -p "$work" "$out"
 
   local program=${DRELLOW_DEB_PROGRAM:-$build/src/xscreensaver/drellow}
+  local wayland=${DRELLOW_DEB_WAYLAND_PROGRAM:-}
   if [ -z "${DRELLOW_DEB_PROGRAM:-}" ]; then
     log "build drellow (release) in $build" >&2
     # Debian's hardening flags (stack protector, fortified functions, full RELRO with immediate
@@ -54,6 +57,20 @@ drellow_build_deb() {
   install -m 644 "$src/drellow.xml" "$root$DRELLOW_DEB_CONFIG_DIR/drellow.xml"
   install -m 644 "$src/drellow.desktop" "$root/usr/share/applications/screensavers/drellow.desktop"
   gzip -9n <"$src/drellow.6" >"$root/usr/share/man/man6/drellow.6.gz"
+  local shlibs=("root$DRELLOW_DEB_HACK_DIR/drellow")
+  if [ -n "$wayland" ]; then
+    # The Wayland program, on the PATH for the idle daemons' and compositors' configurations.
+    local page section
+    page=$(find "$DRELLOW_ROOT/src" -name 'drellow-wayland.[1-8]' -type f | head -1)
+    [ -n "$page" ] || { echo "no man page for drellow-wayland under src/" >&2; return 1; }
+    section=${page##*.}
+    install -d -m 755 "$root/usr/bin" "$root/usr/share/man/man$section"
+    install -m 755 "$wayland" "$root/usr/bin/drellow-wayland"
+    strip --remove-section=.comment --remove-section=.note "$root/usr/bin/drellow-wayland"
+    gzip -9n <"$page" >"$root/usr/share/man/man$section/drellow-wayland.$section.gz"
+    chmod 644 "$root/usr/share/man/man$section/drellow-wayland.$section.gz"
+    shlibs+=(root/usr/bin/drellow-wayland)
+  fi
   install -m 644 "$DRELLOW_ROOT/packaging/deb/copyright" "$doc/copyright"
   # A native package: its changelog is changelog.gz, one entry for the version, dated by
   # SOURCE_DATE_EPOCH.
@@ -66,7 +83,7 @@ drellow_build_deb() {
   mkdir -p "$work/debian"
   printf 'Source: drellow\n\nPackage: drellow\nArchitecture: any\n' >"$work/debian/control"
   local depends
-  depends=$(cd "$work" && dpkg-shlibdeps -O "root$DRELLOW_DEB_HACK_DIR/drellow" |
+  depends=$(cd "$work" && dpkg-shlibdeps -O "${shlibs[@]}" |
     sed -n 's/^shlibs:Depends=//p')
   [ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependencies" >&2; return 1; }
 

@@ -4,7 +4,9 @@
 # dpkg installs it (over a copy a previous run left, if any) and puts that description where
 # xscreensaver's own are; the installed program, started as xscreensaver's daemon starts it,
 # rains on the daemon's window and nowhere else, takes every flag the settings dialog can give
-# and ends cleanly on SIGTERM; removing the package leaves none of its files.
+# and ends cleanly on SIGTERM; the Wayland program is on the PATH with its man page and rains as a
+# wallpaper on headless sway; nothing the package needs, however deep, is an X server; removing
+# the package leaves none of its files.
 #
 #   deb_test.sh DEB
 set -euo pipefail
@@ -12,7 +14,7 @@ deb=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/common.sh"
 source "$DRELLOW_ROOT/scripts/lib/deb.sh"
-drellow_install_packages "${DRELLOW_DEB_TOOLS[@]}" xscreensaver-data xvfb imagemagick python3
+drellow_install_packages "${DRELLOW_DEB_TOOLS[@]}" xscreensaver-data xvfb imagemagick python3 sway grim
 work=$DRELLOW_ROOT/build/deb-test
 rm -rf "$work"
 mkdir -p "$work/home"
@@ -135,6 +137,44 @@ else
   fail "-window-id with ${changed[*]}: ended at once"
   cat "$work/preview.out"
 fi
+
+log "the Wayland program"
+dpkg-deb -c "$deb" >"$work/contents.txt"
+if grep -q ' \./usr/bin/drellow-wayland$' "$work/contents.txt"; then
+  grep -qE ' \./usr/share/man/man[1-8]/drellow-wayland\.[1-8]\.gz$' "$work/contents.txt" &&
+    pass "drellow-wayland has its man page" || fail "drellow-wayland has no man page"
+  [ "$(command -v drellow-wayland)" = /usr/bin/drellow-wayland ] && pass "drellow-wayland on the PATH" ||
+    fail "drellow-wayland is not on the PATH"
+  if python3 - "$here/../wayland" <<'PY'
+import os, signal, subprocess, sys, time
+sys.path.insert(0, sys.argv[1])
+import compositor
+with compositor.Sway(outputs=((640, 480),)) as sway:
+    run = sway.popen(['drellow-wayland', '--wallpaper', '-density', '9'], stdout=subprocess.PIPE,
+                     stderr=subprocess.PIPE)
+    time.sleep(2.5)
+    width, height, pixels = sway.grim('HEADLESS-1')
+    run.send_signal(signal.SIGTERM)
+    out, err = run.communicate(timeout=10)
+    lit = sum(1 for i in range(0, len(pixels), 3) if pixels[i + 1] > 0x40)
+    print(f'{lit} green pixels of {width * height}, exit {run.returncode}, {err[:200]!r}')
+    sys.exit(0 if lit > width * height // 100 and run.returncode in (0, -signal.SIGTERM) and not err else 1)
+PY
+  then pass "the installed drellow-wayland rains on headless sway and ends on SIGTERM"
+  else fail "the installed drellow-wayland on headless sway"
+  fi
+elif [ -d "$DRELLOW_ROOT/src/wayland" ]; then
+  fail "the package has no /usr/bin/drellow-wayland"
+fi
+# A Wayland-only system gets no X server with the package: none of what it depends on, however
+# deep, is one (alternatives included).
+mapfile -t depends < <(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | grep .)
+servers=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+  --no-replaces --no-enhances "${depends[@]}" | grep -E '^(xserver-|xvfb$|xwayland$|xnest$|xorg$)' |
+  sort -u | tr '\n' ' ' || true)
+[ ${#depends[@]} -gt 0 ] && [ -z "$servers" ] &&
+  pass "no X server among the ${#depends[@]} dependencies and all they need" ||
+  fail "the package pulls in an X server: ${servers:-no dependencies read}"
 
 log "remove"
 mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')
