@@ -13,6 +13,7 @@ DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-p
   wixl msitools
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
   libx11-dev libxft-dev libfontconfig-dev pkg-config x11-utils
+  libwayland-dev libwayland-bin wayland-protocols libfreetype-dev
   osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev
   "${DRELLOW_WEB_PACKAGES[@]}" "${DRELLOW_WAYLAND_TEST_PACKAGES[@]}")
 # The Wayland program's tests and benchmark: headless compositors, exact screenshots, typed keys,

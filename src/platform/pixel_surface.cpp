@@ -39,6 +39,7 @@ Rect PixelSurface::TakeChanged() {
 }
 
 void PixelSurface::Changed(const Rect& rect) {
+  if (changes_ != nullptr) changes_->Add(rect);
   if (changed_.Left >= changed_.Right || changed_.Top >= changed_.Bottom) {
     changed_ = rect;
     return;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/damage_list.h"
 #include "platform/drawing_surface.h"
 
 namespace drellow {
@@ -34,6 +35,8 @@ class PixelSurface : public Bitmap {
   std::uint32_t Pixel(int x, int y) const { return pixels_[Index(x, y)]; }
   // The rectangle changed since the last call (empty when nothing changed), and forgets it.
   Rect TakeChanged();
+  // Also every changed rectangle on its own into `changes` from now on (none: null).
+  void ReportChanges(DamageList* changes) { changes_ = changes; }
 
   void SetBrushColor(Color color) override { brushColor_ = color; }
   void SetBrushStyle(BrushStyle style) override { brushStyle_ = style; }
@@ -69,6 +72,7 @@ class PixelSurface : public Bitmap {
   TextRasterizer& text_;
   std::vector<std::uint8_t> mask_;
   Rect changed_{};
+  DamageList* changes_ = nullptr;
   Color brushColor_ = 0xFFFFFF;
   BrushStyle brushStyle_ = BrushStyle::Solid;
   std::string fontName_;
