@@ -162,7 +162,6 @@ class Sway(Compositor):
 default_border none
 default_floating_border none
 focus_follows_mouse no
-output * bg #000000 solid_color
 '''
 
     def __init__(self, outputs=((1280, 720),), work=None, config=''):

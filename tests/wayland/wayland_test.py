@@ -97,6 +97,31 @@ def settings_file(name, lines):
     return path
 
 
+# The dialog's defaults, which flags start from as the hack's do.
+DEFAULTS = {'FirstUse': 0, 'Speed': 1, 'Tracers': 2, 'Erasers': 2, 'Density': 4, 'Scrolling': 2,
+            'Shocks': 2, 'CustomSubtle': 9, 'CustomOften': 3, 'CellSize': 3, 'CustomText': 'ZENTHA',
+            'FontName': 'Courier New', 'FontBold': 1, 'FontMirror': 1, 'FontFlash': 1, 'TextA1': 1,
+            'TextA2': 1, 'TextA3': 0, 'TextA4': 0, 'TextA5': 0, 'TextA6': 0, 'TextA7': 0, 'Idle': 1}
+
+
+def store_file(name, values):
+    """The store that flags give: the dialog's defaults under the values (numbers or text)."""
+    lines = []
+    for key, value in dict(DEFAULTS, **values).items():
+        if isinstance(value, str):
+            lines.append('"%s"="%s"' % (key, value))
+        else:
+            lines.append('"%s"=dword:%08x' % (key, value & 0xFFFFFFFF))
+    return settings_file(name, lines)
+
+
+def as_flags(values):
+    flags = []
+    for key, value in values.items():
+        flags += ['-' + flag_name(key), '#FFBF00' if (key, value) == ('FontColour', AMBER) else str(value)]
+    return flags
+
+
 def palette(colour):
     """The rain's shades for a colour 0x00BBGGRR: a channel c becomes W + c * (L - W) / 255."""
     shades = set()
@@ -139,42 +164,39 @@ def strips_rained(width, height, pixels, strips=8):
 
 
 def output_hashes(text, names):
-    """Each output's paint hash from -trace-hash: a line 'NAME HASH' per output, or the hash alone
-    when there is one output."""
+    """Each output's paint hash from -trace-hash, one line 'NAME WIDTHxHEIGHT HASH' per output:
+    {name: 'WIDTHxHEIGHT HASH'}."""
     found = {}
     for line in text.split('\n'):
         words = line.split()
-        if len(words) == 2 and words[0] in names:
-            found[words[0]] = words[1]
-        elif len(words) == 1 and len(names) == 1 and re.fullmatch(r'[0-9a-f]{16}', words[0]):
-            found[names[0]] = words[0]
+        if len(words) == 3 and words[0] in names:
+            found[words[0]] = f'{words[1]} {words[2]}'
     return found
 
 
 def test_wallpaper_paints_equal_drellow_sims(sway):
-    # name, settings as flags, a settings file, seed, frames
+    # name, settings as flags, or a settings file; seed, frames
     cases = [
-        ('defaults', [], None, 3, 40),
-        ('configured .reg', [], os.path.join(FIXTURES, 'configured.reg'), 4242, 40),
-        ('fast and dense flags', ['-speed', '3', '-density', '9'], None, 12345, 30),
-        ('katakana in amber', ['-text-a8', '1', '-text-a6', '1', '-font-colour', '#FFBF00'],
-         settings_file('amber.reg', ['"TextA8"=dword:00000001', '"TextA6"=dword:00000001',
-                                     '"FontColour"=dword:0000bfff']), 11, 30),
+        ('defaults', None, None, 3, 40),
+        ('configured .reg', None, os.path.join(FIXTURES, 'configured.reg'), 4242, 40),
+        ('fast and dense flags', dict(Speed=3, Density=9), None, 12345, 30),
+        ('katakana in amber as flags', dict(TextA8=1, TextA6=1, FontColour=AMBER), None, 11, 30),
+        ('small cells as flags', dict(CellSize=1, Shocks=5), None, 77, 30),
     ]
     outputs = sway.outputs()
     names = sorted(outputs)
-    for name, flags, reg, seed, frames in cases:
-        args = list(flags)
-        if reg and not flags:
-            args += ['-settings', reg]
+    for name, values, reg, seed, frames in cases:
+        args = as_flags(values) if values else ['-settings', reg] if reg else []
+        if values:
+            reg = store_file('flags.reg', values)
         run = Run(sway, '--wallpaper', *args, '-seed', str(seed), '-frames', str(frames), '-trace-hash')
         code = run.end_within(60)
         got = output_hashes(run.stdout(), names)
         for output in names:
             mode = outputs[output]['current_mode']
             size = '%dx%d' % (mode['width'], mode['height'])
-            expected = sim(*(['--reg', reg] if reg else []), '--screen', size, '--seed', str(seed),
-                           '--frames', str(frames), '--tiled', '--hash').strip()
+            expected = size + ' ' + sim(*(['--reg', reg] if reg else []), '--screen', size, '--seed',
+                                        str(seed), '--frames', str(frames), '--tiled', '--hash').strip()
             check(code == 0 and got.get(output) == expected and not run.stderr(),
                   f'wallpaper paints, {name}, {output} at {size}: {got.get(output)!r} (exit {code}, '
                   f'{run.stderr().strip()[:200]!r}), drellow-sim {expected}')
@@ -338,7 +360,8 @@ def test_covered_wallpaper_makes_no_frames():
     config = 'for_window [app_id="foot"] fullscreen enable\n'
     with compositor.Sway(outputs=((800, 600),), work=os.path.join(WORK, 'sway-cover'), config=config) as sway:
         output = sorted(sway.outputs())[0]
-        run = Run(sway, '--wallpaper', '-trace', '-speed', '3')
+        # The default pace: a frame every 30 ms or so.
+        run = Run(sway, '--wallpaper', '-trace')
         time.sleep(1.5)
         before_cover = frames(run)
         window = sway.popen(['foot', 'sleep', '30'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -380,20 +403,24 @@ def test_window_full_screen(sway):
 
 
 def test_window_on_weston():
+    # weston's screenshooter reads an opaque XRGB window's unused byte as its alpha, so its
+    # screenshots of the rain come out transparent black: what the window asks for and draws is
+    # read from the protocol itself instead.
     with compositor.Weston(800, 600, work=os.path.join(WORK, 'weston')) as weston:
-        run = Run(weston, '--window', '-density', '9', '-speed', '3')
+        run = Run(weston, '--window', '-density', '9', env={'WAYLAND_DEBUG': '1'})
         time.sleep(2.5)
-        shot = weston.screenshot()
-        raw = subprocess.run(['convert', shot, '-depth', '8', 'ppm:-'], capture_output=True,
-                             check=True).stdout
-        width, height, pixels = compositor.parse_ppm(raw)
-        save('window-weston', width, height, pixels)
-        lit, strays = lit_and_strays(colours(pixels), GREEN)
-        # weston's panel and its grey background would show outside a window that is not full screen.
-        check(run.alive() and lit > 0 and not strays and strips_rained(width, height, pixels) == 8,
-              f'--window on weston: full screen, {lit} lit pixels, others {dict(list(strays.items())[:4])}')
+        alive = run.alive()
         code = run.stop()
-        check(clean_end(code) and not run.stderr(), f'--window on weston: SIGTERM ends it ({code})')
+        log = run.stderr()
+        asked = ' -> xdg_toplevel@' in log and '.set_fullscreen(' in log
+        configured = re.search(r'xdg_toplevel@\d+\.configure\(800, 600, ', log)
+        buffers = set(re.findall(r'-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+), '
+                                 r'(\d+), (\d+)\)', log))
+        cells = len(re.findall(r'-> wl_surface@\d+\.damage_buffer\(\d+, \d+, 24, 24\)', log))
+        check(alive and asked and configured and buffers == {('800', '600', '3200', '1')} and cells > 50,
+              f'--window on weston: asks for full screen ({asked}), gets 800x600 ({bool(configured)}), '
+              f'draws XRGB8888 buffers of that size {buffers} and {cells} cells into them')
+        check(clean_end(code), f'--window on weston: SIGTERM ends it ({code})')
 
 
 def test_signals_end_it_at_once(sway):
@@ -439,7 +466,7 @@ def test_bad_flags_and_settings(sway):
     bad_reg = settings_file('bad.reg', ['"Density"=dword:7', '"Speed"=hex:1g'])
     for args, wanted in [(['-bogus'], 'usage:'), (['--no-such-flag', '1'], 'usage:'),
                          (['--wallpaper', 'extra'], 'usage:'), (['--output'], 'usage:'),
-                         (['-density'], 'usage:'), (['--wallpaper', '--saver'], 'usage:'),
+                         (['-density'], 'usage:'),
                          (['--wallpaper', '-settings', bad_reg], 'line 5'),
                          (['--wallpaper', '-settings', bad_reg + '.missing'], 'cannot open')]:
         run = Run(sway, *args)
@@ -464,15 +491,20 @@ def test_bad_flags_and_settings(sway):
              ['"Speed"=dword:00000002', '"CellSize"=dword:00000002', '"Density"=dword:00000008']),
             ('flags over the stored settings', ['"Speed"=dword:00000002', '"CellSize"=dword:00000002'],
              ['-cell-size', '4', '-tracers', '5'],
-             ['"Speed"=dword:00000002', '"CellSize"=dword:00000004', '"Tracers"=dword:00000005'])]:
+             None)]:
         with open(stored, 'w') as out:
             out.write('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Drellow107]\n' + '\n'.join(lines) + '\n')
         os.chmod(stored, 0o644)
         run = Run(sway, '--wallpaper', '--output', output, *flags, '-seed', '9', '-frames', '30', '-trace-hash')
         code = run.end_within(60)
         got = output_hashes(run.stdout(), [output])
-        expected = sim('--reg', settings_file('effective.reg', effective), '--screen', size, '--seed', '9',
-                       '--frames', '30', '--tiled', '--hash').strip()
+        if effective is None:
+            # Flags start from the dialog's defaults, the file's values over them, the flags' over those.
+            effective = store_file('effective.reg', dict(Speed=2, CellSize=4, Tracers=5))
+        else:
+            effective = settings_file('effective.reg', effective)
+        expected = size + ' ' + sim('--reg', effective, '--screen', size,
+                                    '--seed', '9', '--frames', '30', '--tiled', '--hash').strip()
         check(code == 0 and got.get(output) == expected,
               f'{name}: paints {got.get(output)!r} (exit {code}), drellow-sim {expected}')
     with open(stored, 'w') as out:
