@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "config/memory_registry.h"
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "%s: cannot connect to a Wayland compositor: %s\n", Program,
-                 std::strerror(errno));
+                 std::error_code(errno, std::generic_category()).message().c_str());
     return 1;
   }
   std::vector<std::string> hashes;

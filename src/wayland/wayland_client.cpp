@@ -449,6 +449,8 @@ void WaylandClient::Global(void* data, wl_registry* registry, std::uint32_t name
                            const char* interface, std::uint32_t version) {
   auto* self = static_cast<WaylandClient*>(data);
   const std::string_view kind = interface;
+  // Each branch binds another global, however alike they look.
+  // NOLINTBEGIN(bugprone-branch-clone)
   if (kind == wl_compositor_interface.name) {
     if (version >= CompositorVersion) {
       self->compositor_ =
@@ -486,6 +488,7 @@ void WaylandClient::Global(void* data, wl_registry* registry, std::uint32_t name
     wl_seat_add_listener(seat->handle, &SeatListener, seat.get());
     self->seats_.push_back(std::move(seat));
   }
+  // NOLINTEND(bugprone-branch-clone)
 }
 
 void WaylandClient::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {

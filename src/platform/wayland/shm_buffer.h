@@ -30,11 +30,10 @@ class ShmBuffer {
   void CopyStale(const PixelSurface& screen);
 
  private:
-  ShmBuffer(int width, int height) : width_(width), height_(height), stale_(width, height) {}
+  ShmBuffer(int width, int height) : width_(width), stale_(width, height) {}
   static void Released(void* data, wl_buffer* buffer);
 
   int width_;
-  int height_;
   std::size_t bytes_ = 0;
   std::uint32_t* pixels_ = nullptr;
   wl_buffer* buffer_ = nullptr;
