@@ -46,7 +46,15 @@ drellow_build_deb() {
     cmake -S "$DRELLOW_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRELLOW_BUILD_TESTS=OFF \
       -DCMAKE_CXX_FLAGS="$(drellow_deb_flags CPPFLAGS) $(drellow_deb_flags CXXFLAGS)" \
       -DCMAKE_EXE_LINKER_FLAGS="$(drellow_deb_flags LDFLAGS)" >/dev/null
-    cmake --build "$build" -j "$DRELLOW_JOBS" --target drellow >&2
+    local targets=(drellow)
+    # The whole list first: grep -q would end the pipe early.
+    if [ -z "$wayland" ] && grep -qx '[.][.][.] drellow-wayland' <<<"$(cmake --build "$build" --target help)"; then
+      targets+=(drellow-wayland)
+    fi
+    cmake --build "$build" -j "$DRELLOW_JOBS" --target "${targets[@]}" >&2
+    if [ ${#targets[@]} -gt 1 ]; then
+      wayland=$(find "$build/src" -name drellow-wayland -type f -perm -u+x | head -1)
+    fi
   fi
 
   local root=$work/root doc=$work/root/usr/share/doc/drellow src=$DRELLOW_ROOT/src/xscreensaver
