@@ -167,7 +167,8 @@ def main():
         hack_rounds(size, results)
         for name, rounds in results.items():
             client, server, wakeups, rss = (statistics.median(r[i] for r in rounds) for i in range(4))
-            lines.append(f'| {size[0]} × {size[1]} | {name} | {client + server:.4f} | {client:.4f} | '
+            total = statistics.median(r[0] + r[1] for r in rounds)
+            lines.append(f'| {size[0]} × {size[1]} | {name} | {total:.4f} | {client:.4f} | '
                          f'{server:.4f} | {wakeups:.0f} | {rss:.1f} MB |')
     table = '\n'.join(lines) + '\n'
     with open(os.path.join(OUT, 'table.md'), 'w') as out:
