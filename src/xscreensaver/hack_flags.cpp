@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "config/palette.h"
 #include "config/settings_store.h"
 #include "platform/pixel_surface.h"
 
@@ -131,13 +132,68 @@ std::optional<long long> Number(std::string_view text, bool& hex) {
   return negative ? -number : number;
 }
 
-// "#RRGGBB" as the store's 0x00BBGGRR.
-std::optional<std::uint32_t> HtmlColour(std::string_view text) {
-  if (text.size() != 7 || text[0] != '#') return std::nullopt;
-  bool hex = false;
-  const auto rgb = Number("0x" + std::string(text.substr(1)), hex);
-  if (!rgb || *rgb < 0) return std::nullopt;
-  const auto v = static_cast<std::uint32_t>(*rgb);
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// xscreensaver's settings file breaks a long command line at a blank, inside a quoted value too,
+// and its reader gives the break back as a run of blanks and tabs. In a face name such a run (or
+// any run) is one space; the custom characters lose it, since a tab would be drawn as a box.
+std::string TextFromFlag(std::string_view name, std::string_view text) {
+  const bool face = name == "FontName";
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!IsBlank(text[at])) {
+      out += text[at++];
+      continue;
+    }
+    std::size_t end = at;
+    bool tab = false;
+    while (end < text.size() && IsBlank(text[end])) tab |= text[end++] == '\t';
+    const bool inside = at > 0 && end < text.size();
+    if (face ? inside : !tab && end - at == 1) out += ' ';
+    at = end;
+  }
+  return out;
+}
+
+bool SameLetters(std::string_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if ((static_cast<wchar_t>(a[i]) | 0x20) != (b[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+std::optional<std::uint32_t> HexDigits(std::string_view digits) {
+  std::uint32_t v = 0;
+  for (const char c : digits) {
+    const char lower = static_cast<char>(c | 0x20);
+    if (c >= '0' && c <= '9') {
+      v = v << 4 | static_cast<std::uint32_t>(c - '0');
+    } else if (lower >= 'a' && lower <= 'f') {
+      v = v << 4 | static_cast<std::uint32_t>(lower - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return v;
+}
+
+// A colour as a person types it: "#RGB", "#RRGGBB", "RRGGBB" or a name from the dialog's list,
+// as the store's 0x00BBGGRR. The stored form itself is read as a number.
+std::optional<std::uint32_t> TypedColour(std::string_view text) {
+  for (const NamedColour& named : NamedColours) {
+    if (SameLetters(text, named.Name)) return named.Colour;
+  }
+  const bool hash = !text.empty() && text[0] == '#';
+  const std::string_view digits = hash ? text.substr(1) : text;
+  if (digits.size() != 6 && !(hash && digits.size() == 3)) return std::nullopt;
+  auto rgb = HexDigits(digits);
+  if (!rgb) return std::nullopt;
+  if (digits.size() == 3) {
+    const std::uint32_t r = *rgb >> 8, g = *rgb >> 4 & 0xF, b = *rgb & 0xF;
+    rgb = (r * 0x11) << 16 | (g * 0x11) << 8 | b * 0x11;
+  }
+  const std::uint32_t v = *rgb;
   return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
 }
 
@@ -180,13 +236,14 @@ std::string FlagName(std::string_view valueName) {
 }
 
 std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::string_view text) {
-  if (IsTextValue(name)) return Text(ToCodePage(text));
+  if (IsTextValue(name)) return Text(ToCodePage(TextFromFlag(name, text)));
   if (name == FontColourName) {
-    if (const auto colour = HtmlColour(text)) return Dword(*colour);
+    if (const auto colour = TypedColour(text)) return Dword(*colour);
   }
   bool hex = false;
   const auto number = Number(text, hex);
   if (!number) return std::nullopt;
+  if (name == FontColourName && (*number < 0 || *number > 0xFFFFFF)) return std::nullopt;
   if (hex) {
     // The bits as written; a negative or wider one is no value the store can hold.
     if (*number < 0 || *number > 0xFFFFFFFFLL) return std::nullopt;
@@ -257,6 +314,9 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
     } else if (flag == "help" || flag == "h") {
       result.Help = true;
       return result;
+    } else if (flag == "version") {
+      result.Version = true;
+      return result;
     } else if (const auto stored = ValueOfFlag(flag)) {
       const std::string* v = value();
       if (!v) return needs("a value");
@@ -277,7 +337,7 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
 std::string HackUsage(std::string_view program) {
   std::string usage = "usage: " + std::string(program) +
                       " [-root | -window | -window-id ID] [-display DISPLAY] [-fps]\n"
-                      "       [-settings FILE.reg] [-SETTING VALUE ...]\n\n"
+                      "       [-settings FILE.reg] [-SETTING VALUE ...] | -help | -version\n\n"
                       "  -root            draw into $XSCREENSAVER_WINDOW, or the root window\n"
                       "  -window          a window of its own (the default); a key or closing it "
                       "ends it\n"
@@ -291,7 +351,7 @@ std::string HackUsage(std::string_view program) {
   for (const std::string_view name : AllValueNames()) {
     const std::string item = " -" + FlagName(name) +
                              (IsTextValue(name)        ? " TEXT"
-                              : name == FontColourName ? " #RRGGBB|0x00BBGGRR"
+                              : name == FontColourName ? " #RRGGBB|NAME|0x00BBGGRR"
                                                        : " N");
     if (line.size() + item.size() > 78) {
       usage += line + "\n";
@@ -315,15 +375,31 @@ bool BuildHackStore(const HackOptions& options, MemoryRegistry& registry, std::s
     error = options.SettingsFile + ": " + registry.LoadError();
     return false;
   }
+  // "-first-use 1" is the settings dialog's "ignore these settings": the built-in look, so the
+  // values beyond the 23 (colour, katakana), which the engines read even then, are dropped too.
+  bool builtInLook = false;
+  for (const auto& [name, text] : options.Values) {
+    if (name != "FirstUse") continue;
+    const auto value = StoreValueFromFlag(name, text);
+    if (value) builtInLook = value->data != Dword(0).data;
+  }
   bool anyOfThe23 = false, firstUseGiven = false;
   for (const auto& [name, text] : options.Values) {
     const auto value = StoreValueFromFlag(name, text);
     if (!value) continue;
-    if (std::find(StoreValueNames.begin(), StoreValueNames.end(), name) != StoreValueNames.end()) {
+    const bool ofThe23 =
+        std::find(StoreValueNames.begin(), StoreValueNames.end(), name) != StoreValueNames.end();
+    if (builtInLook && !ofThe23) continue;
+    if (ofThe23) {
       anyOfThe23 = true;
       if (name == "FirstUse") firstUseGiven = true;
     }
     registry.SetValue(KeyPath, name, *value);
+  }
+  if (builtInLook) {
+    for (const std::string_view name : ExtraValueNames) {
+      registry.DeleteValue(KeyPath, std::string(name));
+    }
   }
   if (anyOfThe23) {
     if (!firstUseGiven) registry.SetValue(KeyPath, "FirstUse", Dword(0));
@@ -334,6 +410,18 @@ bool BuildHackStore(const HackOptions& options, MemoryRegistry& registry, std::s
     }
   }
   return true;
+}
+
+std::vector<std::string> FlagWarnings(const HackOptions& options) {
+  std::vector<std::string> warnings;
+  for (const auto& [name, text] : options.Values) {
+    if (name == FontColourName && !StoreValueFromFlag(name, text)) {
+      warnings.push_back("-" + FlagName(name) + " \"" + text +
+                         "\" is no colour (#RGB, #RRGGBB, RRGGBB, green, amber, blue, red, white "
+                         "or 0x00BBGGRR): the rain stays green");
+    }
+  }
+  return warnings;
 }
 
 }  // namespace drellow

@@ -6,9 +6,12 @@
 The daemon refuses to run as root, so the hack is started as it starts hacks: -root with
 $XSCREENSAVER_WINDOW naming a window (here one this script made), or -window-id. Checked: its paints
 equal drellow-sim's at the same seed and settings; every lit pixel is in the palette; it follows
-its window from 1920 x 1080 down to 160 x 120 and up to 3840 x 2160; SIGTERM and the window's end
-finish it at once with exit status 0 and nothing printed; bad flags give the usage and exit 1;
-hostile values still rain. With DRELLOW_TSAN (a ThreadSanitizer build) its threads run under it.
+its window from 1920 x 1080 down to 160 x 120 and up to 3840 x 2160; SIGTERM ends it at once by
+that signal, as xscreensaver's own hacks end, and the window's end with exit status 0, nothing
+printed; windows of a preview's size for their screen get the preview's cells; katakana come from
+whichever installed face has them, or a message says there is none; colours as typed; bad flags
+give the usage and exit 1; hostile values still rain. With DRELLOW_TSAN (a ThreadSanitizer build)
+its threads run under it.
 """
 import ctypes
 import os
@@ -34,11 +37,11 @@ def check(ok, what):
         FAILURES.append(what)
 
 
-def start_xvfb():
+def start_xvfb(screen=SCREEN):
     for n in range(110, 120):
         if os.path.exists(f'/tmp/.X{n}-lock') or os.path.exists(f'/tmp/.X11-unix/X{n}'):
             continue
-        server = subprocess.Popen(['Xvfb', f':{n}', '-screen', '0', '%dx%dx24' % SCREEN,
+        server = subprocess.Popen(['Xvfb', f':{n}', '-screen', '0', '%dx%dx24' % screen,
                                    '-nolisten', 'tcp'], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         for _ in range(100):
@@ -213,18 +216,21 @@ CONFIGURED = {'Speed': 2, 'Tracers': 4, 'Erasers': 1, 'Density': 7, 'Scrolling':
 
 
 def test_paints_equal_drellow_sims(x):
-    # name, how it is started, settings as flags (or a .reg file), window size, seed, frames
+    # name, how it is started, settings as flags (or a .reg file), window size, seed, frames, and
+    # whether that size is a preview's on this 3840 x 2160 screen (at most two thirds of it)
     cases = [
-        ('-root, defaults, 1920x1080', 'root', None, {}, (1920, 1080), 3, 40),
-        ('-window-id, configured .reg, 800x600', 'id', os.path.join(FIXTURES, 'configured.reg'),
-         {}, (800, 600), 4242, 40),
+        ('-root, defaults, the whole screen', 'root', None, {}, SCREEN, 3, 40, False),
+        ('-window-id, configured .reg, 2600x1500', 'id', os.path.join(FIXTURES, 'configured.reg'),
+         {}, (2600, 1500), 4242, 40, False),
         ('-root, flags, bands over 4000x1200', 'root', None, dict(Speed=3, Density=9),
-         (4000, 1200), 12345, 25),
-        ('-window-id, katakana in amber as flags, 800x600', 'id', None,
-         dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (800, 600), 11, 30),
-        ('-root, the settings dialog preview, 160x120', 'root', None, {}, (160, 120), 7, 40),
+         (4000, 1200), 12345, 25, False),
+        ('-window-id, katakana in amber as flags, 3000x1000', 'id', None,
+         dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (3000, 1000), 11, 30, False),
+        ('-window-id, katakana in amber as flags, 800x600 (a preview here)', 'id', None,
+         dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (800, 600), 11, 30, True),
+        ('-root, the settings dialog preview, 160x120', 'root', None, {}, (160, 120), 7, 40, True),
     ]
-    for name, how, reg, values, size, seed, frames in cases:
+    for name, how, reg, values, size, seed, frames, preview in cases:
         win = x.window(*size)
         flags = []
         for key, value in values.items():
@@ -242,7 +248,7 @@ def test_paints_equal_drellow_sims(x):
                            'case.reg')
         args = (['--reg', reg] if reg else []) + ['--screen', '%dx%d' % size, '--seed', str(seed),
                                                   '--frames', str(frames), '--tiled', '--hash']
-        if size[0] <= 400 and size[1] <= 300:
+        if preview:
             args.append('--preview')
         expected = sim(*args).strip()
         check(code == 0 and out.strip() == expected and not err,
@@ -265,7 +271,8 @@ def test_pixels_in_palette(x):
         lit, strays = lit_outside(counts, colour)
         check(lit > 800 * 600 // 50 and not strays,
               f'{name}: {lit} lit pixels, all in the palette (outside it: {dict(list(strays.items())[:5])})')
-        check(code == 0 and not err, f'{name}: SIGTERM ends it with 0 and nothing printed ({code}, {err!r})')
+        check(code == -signal.SIGTERM and not err,
+              f'{name}: SIGTERM ends it by the signal, nothing printed ({code}, {err!r})')
     x.destroy(win)
 
 
@@ -317,7 +324,8 @@ def test_follows_its_window(x):
     run.send_signal(signal.SIGTERM)
     code, out, err = finish(run)
     tiles = re.findall(r'^tile (\d+) (\d+) (\d+) (\d+)$', out, re.M)
-    check(alive and code == 0 and not err, f'resized: still running, exit {code}, stderr {err!r}')
+    check(alive and code == -signal.SIGTERM and not err,
+          f'resized: still running, exit {code}, stderr {err!r}')
     check(sum(n for p, n in small.items() if p not in (BLACK, MAGENTA)) > 0 and
           MAGENTA not in small, f'rain in the 160x120 window, nothing left undrawn')
     check(len(tiles) >= 2 and int(tiles[-1][2]) == 3840 and all(int(t[3]) == 2160 for t in tiles),
@@ -345,8 +353,10 @@ def test_ends_at_once(x):
         run.send_signal(getattr(signal, name))
         code, _, err = finish(run)
         took = time.monotonic() - asked
-        check(code == 0 and took < 1 and not err,
-              f'{name}: exit {code} after {took:.2f} s, stderr {err!r}')
+        # As xscreensaver's own hacks: cleaned up, then ended by the signal itself, which the
+        # daemon's log calls a normal end.
+        check(code == -getattr(signal, name) and took < 1 and not err,
+              f'{name}: ended by it ({code}) after {took:.2f} s, stderr {err!r}')
     # Its window destroyed under it: it ends too, quietly.
     run = hack('-root', window=win)
     time.sleep(1)
@@ -415,7 +425,10 @@ def test_bad_flags_and_hostile_values(x):
     run.send_signal(signal.SIGTERM)
     code, _, err = finish(run)
     lit = sum(n for p, n in counts.items() if p != BLACK)
-    check(alive and lit > 500 and code == 0 and not err,
+    # Only the colour is worth a word: the rest a person did not type in a settings field.
+    told = err.strip().splitlines()
+    check(alive and lit > 500 and code == -signal.SIGTERM and len(told) == 1 and
+          '#zzzzzz' in told[0] and 'green' in told[0],
           f'hostile values: rain ({lit} lit pixels), exit {code}, stderr {err.strip()[:200]!r}')
     x.destroy(win)
 
@@ -433,7 +446,7 @@ def test_threads_under_thread_sanitizer(x):
     time.sleep(1)
     run.send_signal(signal.SIGTERM)
     code, _, err = finish(run, timeout=60)
-    check(code == 0 and 'ThreadSanitizer' not in err,
+    check(code == -signal.SIGTERM and 'ThreadSanitizer' not in err,
           f'ThreadSanitizer: resized twice and ended, exit {code}, {err.strip()[:300]!r}')
     # A pacing thread waiting for a frame when the window goes.
     run = hack('-root', '-speed', '3', window=win, program=TSAN, env=env)

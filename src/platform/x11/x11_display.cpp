@@ -1,25 +1,24 @@
 #include "platform/x11/x11_display.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
+#include "config/katakana.h"
 #include "platform/pixel_surface.h"
 
 namespace drellow {
 
 namespace {
 
-// Windows faces that fontconfig's own aliases do not reach, with free faces of the same kind: the
-// katakana's fallback face, which no Linux system has under that name.
-struct FaceAlias {
-  std::string_view face;
-  std::array<const char*, 4> alternatives;
-};
-constexpr std::array<FaceAlias, 1> FaceAliases = {{
-    {"MS Gothic", {"IPAGothic", "VL Gothic", "Noto Sans Mono CJK JP", "TakaoGothic"}},
-}};
+// The katakana's fallback face is a Windows one that no Linux system has under that name: any
+// installed face with every half-width katakana stands in for it.
+bool IsKatakanaFallback(std::string_view family) {
+  return family.size() == KatakanaFallbackFont.size() &&
+         std::equal(family.begin(), family.end(), KatakanaFallbackFont.begin(),
+                    [](char a, char b) { return (a | 0x20) == (b | 0x20); });
+}
 
 // GDI takes at most 31 characters of a face name; so does every other surface.
 constexpr std::size_t MaxFaceLength = 31;
@@ -40,14 +39,6 @@ std::string Utf8OfCodePage(const std::string& text) {
     }
   }
   return out;
-}
-
-bool SameFace(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  }
-  return true;
 }
 
 // A channel of 8 bits placed in a visual's mask.
@@ -134,11 +125,12 @@ XftFont* X11Display::Font(const std::string& face, int pixelHeight, bool bold) {
   FcPattern* pattern = FcPatternCreate();
   const std::string family = Utf8OfCodePage(face);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  for (const FaceAlias& alias : FaceAliases) {
-    if (!SameFace(family, alias.face)) continue;
-    for (const char* alternative : alias.alternatives) {
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(alternative));
-    }
+  if (IsKatakanaFallback(family)) {
+    // fontconfig ranks covering the characters above the family's name.
+    FcCharSet* katakana = FcCharSetCreate();
+    for (const char16_t c : AllKatakana) FcCharSetAddChar(katakana, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, katakana);
+    FcCharSetDestroy(katakana);
   }
   FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight < 1 ? 1.0 : pixelHeight);
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
