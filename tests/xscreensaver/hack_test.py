@@ -29,6 +29,8 @@ WORK = tempfile.mkdtemp(prefix='drellow-hack-')
 FAILURES = []
 # A window's screenshot is taken from the screen: the largest window must fit.
 SCREEN = (3840, 2160)
+# A window wider than two thirds of that screen: no preview, the rain at its own cell size.
+FULL = (2600, 1500)
 
 
 def check(ok, what):
@@ -259,7 +261,7 @@ def test_paints_equal_drellow_sims(x):
 
 
 def test_pixels_in_palette(x):
-    win = x.window(800, 600)
+    win = x.window(*FULL)
     # -root with $XSCREENSAVER_WINDOW: green by default, amber when asked, every lit pixel a shade.
     for name, flags, colour in [('green', [], GREEN),
                                 ('amber', ['-font-colour', '#FFBF00'], AMBER)]:
@@ -269,7 +271,7 @@ def test_pixels_in_palette(x):
         run.send_signal(signal.SIGTERM)
         code, _, err = finish(run)
         lit, strays = lit_outside(counts, colour)
-        check(lit > 800 * 600 // 50 and not strays,
+        check(lit > FULL[0] * FULL[1] // 50 and not strays,
               f'{name}: {lit} lit pixels, all in the palette (outside it: {dict(list(strays.items())[:5])})')
         check(code == -signal.SIGTERM and not err,
               f'{name}: SIGTERM ends it by the signal, nothing printed ({code}, {err!r})')
@@ -279,7 +281,7 @@ def test_pixels_in_palette(x):
 def test_katakana(x):
     # Only the katakana class: the trace paints many different katakana, and the screen shows
     # many different glyph images, every pixel in the palette.
-    win = x.window(800, 600)
+    win = x.window(*FULL)
     only = ['-text-a1', '0', '-text-a2', '0', '-text-a8', '1', '-font-mirror', '0', '-speed', '3',
             '-density', '9']
     run = hack('-root', *only, '-seed', '5', '-frames', '200', '-trace', window=win)
@@ -433,6 +435,117 @@ def test_bad_flags_and_hostile_values(x):
     x.destroy(win)
 
 
+def setup_line(out):
+    """The engines' first setup line of a trace, as a dict of its numbers."""
+    line = re.search(r'^setup (.*)$', out, re.M)
+    return dict(re.findall(r'(\w+)=(\d+)', line[1])) if line else {}
+
+
+def test_preview_sizes(x):
+    # On an ordinary 1920 x 1080 screen: the settings panes of xscreensaver and MATE are previews
+    # (cells of 5 pixels, glyphs of 4), a saver's window is not, up to two thirds of each side.
+    server, display = start_xvfb((1920, 1080))
+    try:
+        small = X(display)
+        for size, preview in [((665, 373), True), ((480, 300), True), ((160, 120), True),
+                              ((1280, 720), True), ((1300, 740), False), ((1920, 1080), False),
+                              ((1920, 500), False), ((800, 1080), False)]:
+            win = small.window(*size)
+            code, out, err = finish(hack('-window-id', str(win), '-frames', '1', '-trace',
+                                         env={'DISPLAY': display}))
+            small.destroy(win)
+            font = setup_line(out).get('FontSize')
+            check(code == 0 and font == ('4' if preview else '23') and not err,
+                  f'{size[0]}x{size[1]} on 1920x1080 is {"" if preview else "no "}preview: '
+                  f'FontSize={font} (exit {code}, {err.strip()[:80]!r})')
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def katakana_files():
+    """The font files of every installed face that has all the half-width katakana, by family."""
+    listed = subprocess.run(['fc-list', ':charset=ff61-ff9f', 'file', 'family'],
+                            capture_output=True, text=True, check=True).stdout
+    files = {}
+    for line in listed.splitlines():
+        path, _, family = line.partition(': ')
+        files.setdefault(family.split(',')[0].strip(), set()).add(path.strip())
+    return files
+
+
+def fontconfig_without(files, name):
+    """A fontconfig file that is the system's with these font files left out."""
+    globs = ''.join(f'<glob>{path}</glob>' for path in sorted(files))
+    path = os.path.join(WORK, name)
+    with open(path, 'w') as out:
+        out.write('<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>'
+                  '<include ignore_missing="yes">/etc/fonts/fonts.conf</include>'
+                  f'<selectfont><rejectfont>{globs}</rejectfont></selectfont></fontconfig>')
+    return path
+
+
+def test_katakana_from_any_face(x):
+    # The katakana as the only class, with fonts taken away: they come from whichever face is
+    # left that has them, or a message says none has.
+    faces = katakana_files()
+    every = set().union(*faces.values()) if faces else set()
+    cases = [('without IPAGothic', 'IPAGothic', True)]
+    for keep in ('IPAMincho', 'Droid Sans Fallback'):
+        cases.append((f'only {keep} has them', keep, True))
+    cases.append(('no face has them', None, False))
+    win = x.window(800, 600)
+    only = ['-text-a1', '0', '-text-a2', '0', '-text-a8', '1', '-speed', '3', '-density', '9']
+    for name, face, drawn in cases:
+        if face == 'IPAGothic':
+            gone = {f for fam, paths in faces.items() if fam.startswith('IPAGothic') or
+                    fam.startswith('IPAPGothic') for f in paths}
+        elif face:
+            gone = every - faces.get(face, set())
+        else:
+            gone = every
+        present = face is None or face == 'IPAGothic' or face in faces
+        config = fontconfig_without(gone, 'fonts-%d.conf' % cases.index((name, face, drawn)))
+        code, out, err = finish(hack('-root', *only, '-seed', '5', '-frames', '120', '-trace',
+                                     window=win, env={'FONTCONFIG_FILE': config}))
+        glyphs = {int(m) for m in re.findall(r'^paint \d+ \d+ (\d+) [1-4]$', out, re.M)} - {32}
+        kana = {g for g in glyphs if 0xA6 <= g <= 0xDD}
+        if drawn:
+            check(present and code == 0 and len(kana) >= 40 and kana == glyphs and not err,
+                  f'katakana {name}: {len(kana)} drawn, others {sorted(glyphs - kana)[:5]}, '
+                  f'{err.strip()[:100]!r}')
+        else:
+            check(code == 0 and not kana and 'katakana' in err,
+                  f'katakana, {name}: none drawn ({len(kana)}) and said so: {err.strip()[:100]!r}')
+    x.destroy(win)
+
+
+def test_values_as_xscreensaver_hands_them_over(x):
+    # ~/.xscreensaver wraps a long command line inside a quoted value; its reader gives the break
+    # back as blanks and tabs. The font is still found: the same pixels as its name typed plainly,
+    # not those of the fallback face. The custom characters draw no tab.
+    wrap = '     \t\t\t\t  '
+    win = x.window(800, 600)
+    shots = {}
+    for name, face in [('plain', 'Noto Sans Mono CJK JP'), ('wrapped', 'Noto' + wrap + 'Sans Mono CJK JP'),
+                       ('unknown', 'No Such Face At All')]:
+        code, _, err = finish(hack('-window-id', str(win), '-font-name', face, '-seed', '9',
+                                   '-frames', '30', '-density', '9'))
+        shots[name] = raw_pixels(screenshot(win, f'hack-font-{name}.png'))[2]
+        check(code == 0 and not err, f'font {name}: exit {code}, {err.strip()[:80]!r}')
+    check(shots['plain'] == shots['wrapped'] != shots['unknown'],
+          'a wrapped face name finds the face, whose glyphs differ from the fallback face')
+    text = 'ZENTHA 0123456789' + wrap + 'ABCDEFGHIJKLMNOP'
+    code, out, err = finish(hack('-root', '-text-a7', '1', '-custom-text', text, '-custom-often',
+                                 '9', '-custom-subtle', '9', '-seed', '3', '-frames', '120',
+                                 '-trace', window=win))
+    glyphs = {int(m) for m in re.findall(r'^paint \d+ \d+ (\d+) [1-4]$', out, re.M)}
+    allowed = {ord(c) for c in 'ZENTHA 0123456789ABCDEFGHIJKLMNOP'}
+    check(code == 0 and glyphs and glyphs <= allowed,
+          f'wrapped custom characters: no tab or stray glyph drawn ({sorted(glyphs - allowed)})')
+    x.destroy(win)
+
+
 def test_threads_under_thread_sanitizer(x):
     if not TSAN:
         return
@@ -464,7 +577,9 @@ def main():
         x = X(display)
         for test in (test_paints_equal_drellow_sims, test_pixels_in_palette, test_katakana,
                      test_follows_its_window, test_ends_at_once, test_saver_mode_makes_no_window,
-                     test_bad_flags_and_hostile_values, test_threads_under_thread_sanitizer):
+                     test_bad_flags_and_hostile_values, test_preview_sizes,
+                     test_katakana_from_any_face, test_values_as_xscreensaver_hands_them_over,
+                     test_threads_under_thread_sanitizer):
             started = time.monotonic()
             test(x)
             print(f'-- {test.__name__}: {time.monotonic() - started:.1f} s', flush=True)
