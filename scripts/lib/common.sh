@@ -13,6 +13,9 @@ DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-p
   wixl msitools
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
   libx11-dev libxft-dev libfontconfig-dev pkg-config x11-utils
+  # The hack's katakana from faces other than IPAGothic, and a face named in several words (Noto
+  # Sans Mono CJK JP, about 57 MB to download): its font tests take each away or ask for it.
+  fonts-ipafont-mincho fonts-droid-fallback fonts-noto-cjk
   osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev
   "${DRELLOW_WEB_PACKAGES[@]}")
 # What scripts/package needs: the Windows compilers, the MSI tools, the signing tools and Python
