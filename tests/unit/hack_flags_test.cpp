@@ -1,4 +1,4 @@
-#include "xscreensaver/hack_flags.h"
+#include "xscreensaver/hack_options.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ Taken Take(const std::string& line, const std::string& settingsFile = {}) {
   result.Options.SettingsFile = settingsFile;
   MemoryRegistry registry;
   std::string error;
-  EXPECT_TRUE(BuildHackStore(result.Options, registry, error)) << error;
+  EXPECT_TRUE(BuildSettingsStore(result.Options, registry, error)) << error;
   Taken taken;
   taken.settings.FirstUse = true;
   taken.keyMade = registry.KeyExists(std::string(StoreKeyPath));
@@ -230,7 +230,7 @@ TEST_P(HackColourTable, TypedFormsBecomeTheStoredOne) {
   options.Values = {{"FontColour", c.typed}};
   MemoryRegistry registry;
   std::string error;
-  ASSERT_TRUE(BuildHackStore(options, registry, error));
+  ASSERT_TRUE(BuildSettingsStore(options, registry, error));
   Taken taken;
   MemoryRegistryKey key(registry);
   ReadEngineSettings(key, taken);
@@ -278,7 +278,7 @@ TEST_P(HackTextTable, WrappingIsUndone) {
   options.Values = {{c.name, c.given}};
   MemoryRegistry registry;
   std::string error;
-  ASSERT_TRUE(BuildHackStore(options, registry, error));
+  ASSERT_TRUE(BuildSettingsStore(options, registry, error));
   Taken wrapped;
   MemoryRegistryKey key(registry);
   ReadEngineSettings(key, wrapped);
@@ -336,7 +336,7 @@ TEST(HackFlags, UnreadableSettingsFileIsRefusedWithItsLine) {
     options.Values = {{"Density", "3"}};
     MemoryRegistry registry;
     std::string error;
-    EXPECT_FALSE(BuildHackStore(options, registry, error)) << file;
+    EXPECT_FALSE(BuildSettingsStore(options, registry, error)) << file;
     EXPECT_NE(error.find(expected), std::string::npos) << error;
     EXPECT_NE(error.find(file), std::string::npos) << error;
   }
