@@ -346,9 +346,11 @@ std::vector<std::string> FlagWarnings(const SettingsFlags& options) {
   std::vector<std::string> warnings;
   for (const auto& [name, text] : options.Values) {
     if (name == FontColourName && !StoreValueFromFlag(name, text)) {
-      warnings.push_back("-" + FlagName(name) + " \"" + text +
-                         "\" is no colour (#RGB, #RRGGBB, RRGGBB, green, amber, blue, red, white "
-                         "or 0x00BBGGRR): the rain stays green");
+      std::string line = "-";
+      line.append(FlagName(name)).append(" \"").append(text);
+      line.append("\" is no colour (#RGB, #RRGGBB, RRGGBB, green, amber, blue, red, white or "
+                  "0x00BBGGRR): the rain stays green");
+      warnings.push_back(std::move(line));
     }
   }
   return warnings;
