@@ -16,6 +16,8 @@ DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-p
   # The hack's katakana from faces other than IPAGothic, and a face named in several words (Noto
   # Sans Mono CJK JP, about 57 MB to download): its font tests take each away or ask for it.
   fonts-ipafont-mincho fonts-droid-fallback fonts-noto-cjk
+  # xscreensaver's daemon, which runs the hack in tests/xscreensaver/daemon_test.py.
+  xscreensaver
   osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev
   "${DRELLOW_WEB_PACKAGES[@]}")
 # What scripts/package needs: the Windows compilers, the MSI tools, the signing tools and Python
