@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "config/settings_store.h"
 #include "platform/pixel_surface.h"
@@ -211,7 +212,12 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
       return i + 1 < args.size() ? &args[++i] : nullptr;
     };
     const auto needs = [&](std::string_view what) {
-      result.Error = "-" + std::string(flag) + " needs " + std::string(what);
+      // Built by appending to a new string: GCC 12 warns falsely (-Wrestrict) about replacing a
+      // string's contents with a literal, as "-" + std::string(...) and operator= do, under
+      // Debian's hardening flags.
+      std::string error(1, '-');
+      error.append(flag).append(" needs ").append(what);
+      result.Error = std::move(error);
       return result;
     };
     if (flag == "root") {
@@ -289,13 +295,15 @@ std::string HackUsage(std::string_view program) {
                       "settings, as the registry values (numbers decimal or 0x hex):\n";
   std::string line = " ";
   for (const std::string_view name : AllValueNames()) {
-    const std::string item = " -" + FlagName(name) +
-                             (IsTextValue(name)        ? " TEXT"
-                              : name == FontColourName ? " #RRGGBB|0x00BBGGRR"
-                                                       : " N");
+    // Appended for the same GCC warning as above.
+    std::string item = " -";
+    item.append(FlagName(name))
+        .append(IsTextValue(name)        ? " TEXT"
+                : name == FontColourName ? " #RRGGBB|0x00BBGGRR"
+                                         : " N");
     if (line.size() + item.size() > 78) {
       usage += line + "\n";
-      line = " ";
+      line.assign(1, ' ');
     }
     line += item;
   }
