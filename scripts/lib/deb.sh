@@ -39,7 +39,9 @@ drellow_build_deb() {
   # binding, PIE); the folder's path is mapped away by them and by the project's own flags.
   # Given as cache values, not from the environment, so a folder configured before takes them too.
   # Configured even for a program built elsewhere: the project's home comes from this build.
+  # DRELLOW_WERROR=ON (scripts/test) fails the build on any warning these flags bring out.
   cmake -S "$DRELLOW_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRELLOW_BUILD_TESTS=OFF \
+    -DDRELLOW_WERROR="${DRELLOW_WERROR:-OFF}" \
     -DCMAKE_CXX_FLAGS="$(drellow_deb_flags CPPFLAGS) $(drellow_deb_flags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(drellow_deb_flags LDFLAGS)" "${DRELLOW_HOME_ARGS[@]}" >/dev/null
   if [ -z "${DRELLOW_DEB_PROGRAM:-}" ]; then
