@@ -231,13 +231,21 @@ std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::stri
       static_cast<std::int32_t>(std::clamp<long long>(*number, INT32_MIN, INT32_MAX))));
 }
 
+std::string FlagNeeds(std::string_view flag, std::string_view what) {
+  // Appended to a new string: GCC 12 warns falsely (-Wrestrict) about "-" + std::string(...) and
+  // about assigning a literal to a string under Debian's hardening flags.
+  std::string message(1, '-');
+  message.append(flag).append(" needs ").append(what);
+  return message;
+}
+
 FlagTaken TakeSettingsFlag(std::string_view flag, const std::vector<std::string>& args,
                            std::size_t& at, SettingsFlags& into, std::string& error) {
   const auto value = [&]() -> const std::string* {
     return at + 1 < args.size() ? &args[++at] : nullptr;
   };
   const auto needs = [&](std::string_view what) {
-    error = "-" + std::string(flag) + " needs " + std::string(what);
+    error = FlagNeeds(flag, what);
     return FlagTaken::Refused;
   };
   if (flag == "settings") {
@@ -274,13 +282,15 @@ std::string SettingsUsage() {
   std::string usage = "settings, as the registry values (numbers decimal or 0x hex):\n";
   std::string line = " ";
   for (const std::string_view name : AllValueNames()) {
-    const std::string item = " -" + FlagName(name) +
-                             (IsTextValue(name)        ? " TEXT"
-                              : name == FontColourName ? " #RRGGBB|NAME|0x00BBGGRR"
-                                                       : " N");
+    // Appended for the same GCC warning as FlagNeeds.
+    std::string item = " -";
+    item.append(FlagName(name))
+        .append(IsTextValue(name)        ? " TEXT"
+                : name == FontColourName ? " #RRGGBB|NAME|0x00BBGGRR"
+                                         : " N");
     if (line.size() + item.size() > 78) {
       usage += line + "\n";
-      line = " ";
+      line.assign(1, ' ');
     }
     line += item;
   }

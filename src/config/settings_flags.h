@@ -27,6 +27,9 @@ struct SettingsFlags {
 
 enum class FlagTaken { No, Yes, Refused };
 
+// "-FLAG needs WHAT": why a flag was refused its value.
+std::string FlagNeeds(std::string_view flag, std::string_view what);
+
 // Takes args[at] (without its dashes: `flag`) when it is one of the shared flags, with its value
 // (then `at` moves on to it). Refused with the reason in `error` when its value is missing or no
 // value of its kind.

@@ -46,7 +46,7 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
       return i + 1 < args.size() ? &args[++i] : nullptr;
     };
     const auto needs = [&](std::string_view what) {
-      result.Error = "-" + std::string(flag) + " needs " + std::string(what);
+      result.Error = FlagNeeds(flag, what);
       return result;
     };
     if (flag == "root") {
