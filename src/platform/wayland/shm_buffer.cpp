@@ -7,9 +7,11 @@ namespace drellow {
 
 namespace {
 
-// The pixel surface's 0xAABBGGRR words as XRGB8888's 0xXXRRGGBB.
+// The pixel surface's 0xAABBGGRR words as XRGB8888's 0xXXRRGGBB. The unused byte is set all the
+// same: a compositor that copies the buffer into an output with alpha (weston's pixman renderer)
+// keeps it, and a screenshot of it would show the rain transparent.
 constexpr std::uint32_t Xrgb(std::uint32_t rgba) {
-  return (rgba & 0x0000FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
+  return 0xFF000000u | (rgba & 0x0000FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
 }
 
 }  // namespace
