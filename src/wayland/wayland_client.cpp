@@ -154,7 +154,8 @@ void SurfaceRain::Update() {
 }
 
 void SurfaceRain::Start() {
-  screen_ = std::make_unique<PixelSurface>(bufferWidth_, bufferHeight_, client_.Text());
+  screen_ =
+      std::make_unique<PixelSurface>(bufferWidth_, bufferHeight_, client_.Text(), PixelOrder::Bgra);
   changes_ = DamageList(bufferWidth_, bufferHeight_);
   pending_ = DamageList(bufferWidth_, bufferHeight_);
   pending_.AddWhole();
