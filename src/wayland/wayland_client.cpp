@@ -34,6 +34,15 @@ constexpr int WindowWidth = 1280, WindowHeight = 720;
 // The linux input codes of mouse buttons start here; anything else is no button.
 constexpr std::uint32_t ButtonCodes = 0x110;
 
+// release is a request of version 3 on; before it the object is only forgotten here.
+void ForgetOutput(wl_output* output) {
+  if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(output);
+  } else {
+    wl_output_destroy(output);
+  }
+}
+
 template <class T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface,
         std::uint32_t offered, std::uint32_t ours) {
@@ -154,7 +163,8 @@ void SurfaceRain::Update() {
 }
 
 void SurfaceRain::Start() {
-  screen_ = std::make_unique<PixelSurface>(bufferWidth_, bufferHeight_, client_.Text());
+  screen_ =
+      std::make_unique<PixelSurface>(bufferWidth_, bufferHeight_, client_.Text(), PixelOrder::Bgra);
   changes_ = DamageList(bufferWidth_, bufferHeight_);
   pending_ = DamageList(bufferWidth_, bufferHeight_);
   pending_.AddWhole();
@@ -414,7 +424,7 @@ WaylandClient::~WaylandClient() {
   window_.reset();
   for (auto& [global, output] : outputs_) {
     output->rain.reset();
-    wl_output_release(output->handle);
+    ForgetOutput(output->handle);
   }
   platform_.Calls().StopServing();
   for (const EngineRef& pacer : pacers_) {
@@ -496,7 +506,7 @@ void WaylandClient::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
   const auto output = self->outputs_.find(name);
   if (output != self->outputs_.end()) {
     output->second->rain.reset();
-    wl_output_release(output->second->handle);
+    ForgetOutput(output->second->handle);
     self->outputs_.erase(output);
     return;
   }
@@ -668,8 +678,7 @@ std::vector<std::string> WaylandClient::HashLines() const {
     if (rain == nullptr) return;
     char hash[24];
     std::snprintf(hash, sizeof hash, "%016llx", rain->Hash());
-    lines.push_back(rain->Name() + " " + std::to_string(rain->BufferWidth()) + "x" +
-                    std::to_string(rain->BufferHeight()) + " " + hash);
+    lines.push_back(rain->Name() + " " + hash);
   };
   line(window_.get());
   for (const auto& [global, output] : outputs_) line(output->rain.get());

@@ -1,10 +1,24 @@
 #include "wayland/wayland_options.h"
 
+#include <optional>
+
 namespace drellow {
+
+namespace {
+
+std::optional<WaylandMode> ModeOfFlag(std::string_view flag) {
+  if (flag == "wallpaper") return WaylandMode::Wallpaper;
+  if (flag == "saver") return WaylandMode::Saver;
+  if (flag == "window") return WaylandMode::Window;
+  return std::nullopt;
+}
+
+}  // namespace
 
 WaylandFlagResult ParseWaylandFlags(const std::vector<std::string>& args) {
   WaylandFlagResult result;
   WaylandOptions& o = result.Options;
+  bool modeGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg.size() > 2 && arg.substr(0, 2) == "--") arg.remove_prefix(1);
@@ -13,12 +27,15 @@ WaylandFlagResult ParseWaylandFlags(const std::vector<std::string>& args) {
       return result;
     }
     const std::string_view flag = arg.substr(1);
-    if (flag == "wallpaper") {
-      o.Mode = WaylandMode::Wallpaper;
-    } else if (flag == "saver") {
-      o.Mode = WaylandMode::Saver;
-    } else if (flag == "window") {
-      o.Mode = WaylandMode::Window;
+    const auto mode = ModeOfFlag(flag);
+    if (mode) {
+      // Two ways of showing it at once leave no way to tell which was meant.
+      if (modeGiven && *mode != o.Mode) {
+        result.Error = "choose one of --wallpaper, --saver and --window";
+        return result;
+      }
+      o.Mode = *mode;
+      modeGiven = true;
     } else if (flag == "output") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         result.Error = "-output needs an output's name";
@@ -49,7 +66,7 @@ std::string WaylandUsage(std::string_view program) {
          "  --output NAME    only on that output (repeatable)\n"
          "  -settings FILE   read the settings from a .reg file instead of\n"
          "                   $XDG_CONFIG_HOME/drellow/settings.reg; flags override it\n\n" +
-         SettingsUsage() + "                   (one line per output: NAME WIDTHxHEIGHT HASH)\n";
+         SettingsUsage() + "                   (one line per output: NAME HASH)\n";
 }
 
 std::string DefaultSettingsFile(const char* xdgConfigHome, const char* home) {

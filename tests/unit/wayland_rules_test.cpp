@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         WaylandFlagCase{"", false, Window, {}},
         WaylandFlagCase{"--wallpaper", false, Wallpaper, {}},
         WaylandFlagCase{"-saver", false, Saver, {}},
-        WaylandFlagCase{"--saver --window", false, Window, {}},
+        WaylandFlagCase{"--saver -saver", false, Saver, {}},
         WaylandFlagCase{
             "--wallpaper --output DP-1 --output HDMI-A-1", false, Wallpaper, {"DP-1", "HDMI-A-1"}},
         // The hack's settings flags, with the same names and rules.
@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaylandFlagCase{"-settings a.reg -seed 42 -frames 10 -trace-hash", false, Window, {}},
         WaylandFlagCase{"-density huge", false, Window, {}},
         // Refused: what is not this program's, and flags without their values.
+        WaylandFlagCase{"--wallpaper --saver", true, Window, {}},
+        WaylandFlagCase{"--window --wallpaper", true, Window, {}},
         WaylandFlagCase{"--output", true, Window, {}}, WaylandFlagCase{"-root", true, Window, {}},
         WaylandFlagCase{"-window-id 0x10", true, Window, {}},
         WaylandFlagCase{"wallpaper", true, Window, {}},

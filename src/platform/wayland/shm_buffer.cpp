@@ -3,16 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace drellow {
-
-namespace {
-
-// The pixel surface's 0xAABBGGRR words as XRGB8888's 0xXXRRGGBB.
-constexpr std::uint32_t Xrgb(std::uint32_t rgba) {
-  return (rgba & 0x0000FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
-}
-
-}  // namespace
 
 std::unique_ptr<ShmBuffer> ShmBuffer::Make(wl_shm* shm, int width, int height) {
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
@@ -52,15 +45,16 @@ ShmBuffer::~ShmBuffer() {
 }
 
 void ShmBuffer::CopyStale(const PixelSurface& screen) {
+  // The screen's words are XRGB8888 already, with the unused byte opaque: a compositor that copies
+  // the buffer into an output with alpha (weston's pixman renderer) keeps it.
   const std::uint32_t* from = screen.Pixels();
   const auto stride = static_cast<std::size_t>(width_);
   for (const Rect& rect : stale_.Rects()) {
+    const auto width = static_cast<std::size_t>(rect.Right - rect.Left);
     for (int y = rect.Top; y < rect.Bottom; ++y) {
-      const std::size_t row = static_cast<std::size_t>(y) * stride;
-      for (int x = rect.Left; x < rect.Right; ++x) {
-        const std::size_t at = row + static_cast<std::size_t>(x);
-        pixels_[at] = Xrgb(from[at]);
-      }
+      const std::size_t at =
+          static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.Left);
+      std::memcpy(pixels_ + at, from + at, width * sizeof(std::uint32_t));
     }
   }
   stale_.Clear();

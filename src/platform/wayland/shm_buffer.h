@@ -26,7 +26,8 @@ class ShmBuffer {
   void SetBusy() { busy_ = true; }
   DamageList& Stale() { return stale_; }
 
-  // Brings the stale rectangles over from `screen` (of the same size) and forgets them.
+  // Brings the stale rectangles over from `screen` (of the same size, in PixelOrder::Bgra) and
+  // forgets them.
   void CopyStale(const PixelSurface& screen);
 
  private:

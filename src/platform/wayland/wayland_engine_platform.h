@@ -6,14 +6,14 @@
 namespace drellow {
 
 // The engine's platform on Wayland: glyph bitmaps are pixel surfaces in memory with FreeType's
-// text, copied into shared-memory buffers only where the screen changed.
+// text, in the order of the shared-memory buffers the screen is copied into where it changed.
 class WaylandEnginePlatform : public PosixEnginePlatform {
  public:
   explicit WaylandEnginePlatform(TextRasterizer& text)
       : PosixEnginePlatform("drellow-wayland"), text_(text) {}
 
   std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override {
-    return std::make_unique<PixelSurface>(width, height, text_);
+    return std::make_unique<PixelSurface>(width, height, text_, PixelOrder::Bgra);
   }
   TextRasterizer& Text() { return text_; }
 
