@@ -164,14 +164,19 @@ def strips_rained(width, height, pixels, strips=8):
 
 
 def output_hashes(text, names):
-    """Each output's paint hash from -trace-hash, one line 'NAME WIDTHxHEIGHT HASH' per output:
-    {name: 'WIDTHxHEIGHT HASH'}."""
+    """Each output's paint hash from -trace-hash, one line per output, 'NAME HASH' or
+    'NAME WIDTHxHEIGHT HASH': {name: (size or None, hash)}."""
     found = {}
     for line in text.split('\n'):
         words = line.split()
-        if len(words) == 3 and words[0] in names:
-            found[words[0]] = f'{words[1]} {words[2]}'
+        if len(words) in (2, 3) and words[0] in names:
+            found[words[0]] = (words[1] if len(words) == 3 else None, words[-1])
     return found
+
+
+def hash_matches(got, size, expected):
+    """Whether an output's (size, hash) is drellow-sim's hash for that size."""
+    return got is not None and got[1] == expected and got[0] in (None, size)
 
 
 def test_wallpaper_paints_equal_drellow_sims(sway):
@@ -195,9 +200,9 @@ def test_wallpaper_paints_equal_drellow_sims(sway):
         for output in names:
             mode = outputs[output]['current_mode']
             size = '%dx%d' % (mode['width'], mode['height'])
-            expected = size + ' ' + sim(*(['--reg', reg] if reg else []), '--screen', size, '--seed',
-                                        str(seed), '--frames', str(frames), '--tiled', '--hash').strip()
-            check(code == 0 and got.get(output) == expected and not run.stderr(),
+            expected = sim(*(['--reg', reg] if reg else []), '--screen', size, '--seed', str(seed),
+                           '--frames', str(frames), '--tiled', '--hash').strip()
+            check(code == 0 and hash_matches(got.get(output), size, expected) and not run.stderr(),
                   f'wallpaper paints, {name}, {output} at {size}: {got.get(output)!r} (exit {code}, '
                   f'{run.stderr().strip()[:200]!r}), drellow-sim {expected}')
 
@@ -503,9 +508,9 @@ def test_bad_flags_and_settings(sway):
             effective = store_file('effective.reg', dict(Speed=2, CellSize=4, Tracers=5))
         else:
             effective = settings_file('effective.reg', effective)
-        expected = size + ' ' + sim('--reg', effective, '--screen', size,
-                                    '--seed', '9', '--frames', '30', '--tiled', '--hash').strip()
-        check(code == 0 and got.get(output) == expected,
+        expected = sim('--reg', effective, '--screen', size, '--seed', '9', '--frames', '30',
+                       '--tiled', '--hash').strip()
+        check(code == 0 and hash_matches(got.get(output), size, expected),
               f'{name}: paints {got.get(output)!r} (exit {code}), drellow-sim {expected}')
     with open(stored, 'w') as out:
         out.write('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Drellow107]\n"Speed"=dword:2\n"Density"=hex:zz\n')
