@@ -118,6 +118,8 @@ def check_deb(path, homepage, contact, work):
     with open(os.path.join(folder, "usr/share/doc/drellow/copyright"), encoding="utf-8") as f:
         copyright_ = f.read()
     header, _, terms = copyright_.partition("License: Expat\n")
+    # The stanza ends at the blank line before the next one (the layer shell's notice).
+    terms = terms.split("\n\n", 1)[0]
     check(f"Upstream-Contact: {contact}\n" in header and f"Source: {homepage}\n" in header,
           f"{name}: copyright's contact and source")
     plain = "\n".join("" if line == " ." else line[1:] for line in terms.rstrip("\n").split("\n"))
