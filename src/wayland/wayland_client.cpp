@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "config/katakana.h"
 #include "engine/frame_pacer.h"
 #include "engine/random.h"
 #include "platform/output_scale.h"
@@ -188,6 +189,7 @@ void SurfaceRain::Start() {
       });
   randSeed_ = RandSeed;
   TSaverThread& first = rain_->First();
+  client_.TellOfKatakana(first);
   pacer_ = TSaverBasics::Launch<FramePacer>(
       client_.Platform(), screen_.get(), Rect{0, 0, bufferWidth_, bufferHeight_},
       std::function<void()>([this] { Frame(); }), first.FrameDelay, first.Priority());
@@ -529,6 +531,12 @@ int WaylandClient::ScaleOf(wl_output* output) const {
 bool WaylandClient::Wanted(const Output& output) const {
   return options_.Outputs.empty() || std::find(options_.Outputs.begin(), options_.Outputs.end(),
                                                output.name) != options_.Outputs.end();
+}
+
+void WaylandClient::TellOfKatakana(TSaverThread& engine) {
+  if (!engine.Settings().Katakana || !engine.KatakanaFont.empty() || toldNoKatakana_) return;
+  std::fprintf(stderr, "drellow-wayland: %s\n", std::string(NoKatakanaNote).c_str());
+  toldNoKatakana_ = true;
 }
 
 void WaylandClient::Retire(const EngineRef& pacer) {

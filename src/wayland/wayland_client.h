@@ -135,6 +135,8 @@ class WaylandClient {
   wp_fractional_scale_manager_v1* FractionalScale() const { return fractionalScale_; }
   int ScaleOf(wl_output* output) const;
   void Retire(const EngineRef& pacer);
+  // Once per run: the katakana asked for are left out, since no installed face has them.
+  void TellOfKatakana(TSaverThread& engine);
   void End() { ending_ = true; }
   // After a surface's frame: with -frames, the end once every surface has made as many.
   void FrameMade();
@@ -197,6 +199,7 @@ class WaylandClient {
   // Every pacing thread started, so none is left running when the program ends.
   std::vector<EngineRef> pacers_;
   bool ending_ = false;
+  bool toldNoKatakana_ = false;
 };
 
 }  // namespace drellow
