@@ -686,7 +686,8 @@ std::vector<std::string> WaylandClient::HashLines() const {
     if (rain == nullptr) return;
     char hash[24];
     std::snprintf(hash, sizeof hash, "%016llx", rain->Hash());
-    lines.push_back(rain->Name() + " " + hash);
+    lines.push_back(rain->Name() + " " + std::to_string(rain->BufferWidth()) + "x" +
+                    std::to_string(rain->BufferHeight()) + " " + hash);
   };
   line(window_.get());
   for (const auto& [global, output] : outputs_) line(output->rain.get());

@@ -119,7 +119,8 @@ class WaylandClient {
 
   // Runs until asked to end; false with `error` set when the compositor lacks what the mode needs.
   bool Run(std::string& error);
-  // Each surface's name and the trace hash of its present grid, for -trace-hash.
+  // Each surface's name, the size in pixels of its present grid and that grid's trace hash, for
+  // -trace-hash.
   std::vector<std::string> HashLines() const;
 
   // For the surfaces.

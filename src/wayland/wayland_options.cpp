@@ -69,7 +69,7 @@ std::string WaylandUsage(std::string_view program) {
          "  --output NAME    only on that output (repeatable)\n"
          "  -settings FILE   read the settings from a .reg file instead of\n"
          "                   $XDG_CONFIG_HOME/drellow/settings.reg; flags override it\n\n" +
-         SettingsUsage() + "                   (one line per output: NAME HASH)\n";
+         SettingsUsage() + "                   (one line per output: NAME WIDTHxHEIGHT HASH)\n";
 }
 
 std::string DefaultSettingsFile(const char* xdgConfigHome, const char* home) {
