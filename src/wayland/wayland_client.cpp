@@ -528,6 +528,15 @@ int WaylandClient::ScaleOf(wl_output* output) const {
   return 1;
 }
 
+bool WaylandClient::Settled() const {
+  if (!globalsKnown_) return false;
+  for (const auto& [global, output] : outputs_) {
+    if (!output->done) return false;
+    if (Wanted(*output) && (!output->rain || !output->rain->Raining())) return false;
+  }
+  return true;
+}
+
 bool WaylandClient::Wanted(const Output& output) const {
   return options_.Outputs.empty() || std::find(options_.Outputs.begin(), options_.Outputs.end(),
                                                output.name) != options_.Outputs.end();
@@ -630,12 +639,21 @@ bool WaylandClient::Run(std::string& error) {
         break;
       }
     }
-    pollfd waits[3] = {{connection, static_cast<short>(POLLIN | out), 0},
+    // A wallpaper that rains on every output it wants takes no input: what the compositor says
+    // (a frame shown, a buffer released, an output changed) is read when the next frame is asked
+    // for, so the frames wake the program and the compositor's answers to them do not. A hang-up
+    // is seen at once all the same.
+    const bool eager = options_.Mode != WaylandMode::Wallpaper || !Settled();
+    pollfd waits[3] = {{connection, static_cast<short>((eager ? POLLIN : 0) | out), 0},
                        {platform_.Calls().WakeDescriptor(), POLLIN, 0},
                        {signals_, POLLIN, 0}};
     if (poll(waits, 3, -1) < 0) {
       wl_display_cancel_read(display_);
       continue;
+    }
+    if (!eager && waits[1].revents != 0) {
+      pollfd now{connection, POLLIN, 0};
+      if (poll(&now, 1, 0) > 0) waits[0].revents |= now.revents;
     }
     if ((waits[0].revents & POLLIN) != 0) {
       if (wl_display_read_events(display_) < 0) {

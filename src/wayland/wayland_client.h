@@ -53,6 +53,8 @@ class SurfaceRain {
   int BufferWidth() const { return bufferWidth_; }
   int BufferHeight() const { return bufferHeight_; }
   bool Closed() const { return closed_; }
+  // Its engines run on a grid of the size and scale it was last given, or it is closed.
+  bool Raining() const { return closed_ || (rain_ && configured_); }
 
  private:
   void Start();
@@ -163,6 +165,8 @@ class WaylandClient {
 
   void Follow();
   bool Wanted(const Output& output) const;
+  // Every output there is described, and each one wanted has its rain.
+  bool Settled() const;
   // Input on a seat: ends the saver and the window as each of them ends.
   void Key();
   void Button(bool pressed);
