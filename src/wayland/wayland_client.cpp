@@ -653,7 +653,8 @@ bool WaylandClient::Run(std::string& error) {
     }
     if (!eager && waits[1].revents != 0) {
       pollfd now{connection, POLLIN, 0};
-      if (poll(&now, 1, 0) > 0) waits[0].revents |= now.revents;
+      if (poll(&now, 1, 0) > 0)
+        waits[0].revents = static_cast<short>(waits[0].revents | now.revents);
     }
     if ((waits[0].revents & POLLIN) != 0) {
       if (wl_display_read_events(display_) < 0) {
