@@ -1,7 +1,7 @@
 // drellow-wayland: the rain of the Windows saver on Wayland desktops. --wallpaper puts it on the
 // background layer of every output until SIGTERM, --saver over everything until input (an idle
-// daemon starts it), --window in a full-screen window. SIGTERM or SIGINT end it at once, with
-// exit status 0.
+// daemon starts it), --window in a full-screen window. SIGTERM, SIGINT or SIGHUP end it at once:
+// it cleans up, then dies by that signal, as the hack does.
 #include <sys/stat.h>
 #include <wayland-client.h>
 
@@ -37,12 +37,19 @@ int main(int argc, char** argv) {
     std::fputs(WaylandUsage(Program).c_str(), stdout);
     return 0;
   }
+  if (flags.Version) {
+    std::printf("%s %s\n", Program, DRELLOW_VERSION_TEXT);
+    return 0;
+  }
   if (!flags.Error.empty()) {
     std::fprintf(stderr, "%s: %s\n\n%s", Program, flags.Error.c_str(),
                  WaylandUsage(Program).c_str());
     return 1;
   }
   WaylandOptions& options = flags.Options;
+  for (const std::string& warning : FlagWarnings(options)) {
+    std::fprintf(stderr, "%s: %s\n", Program, warning.c_str());
+  }
   if (options.SettingsFile.empty()) {
     // Read before any thread starts.
     const std::string file =
@@ -81,5 +88,8 @@ int main(int argc, char** argv) {
   if (options.TraceHash) {
     for (const std::string& line : hashes) std::printf("%s\n", line.c_str());
   }
+  // Asked to end by a signal: end by it now that everything is cleaned up.
+  std::fflush(stdout);
+  EndBySignalIfAsked(signals);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "config/katakana.h"
 #include "engine/frame_pacer.h"
 #include "engine/random.h"
 #include "platform/output_scale.h"
@@ -188,6 +189,7 @@ void SurfaceRain::Start() {
       });
   randSeed_ = RandSeed;
   TSaverThread& first = rain_->First();
+  client_.TellOfKatakana(first);
   pacer_ = TSaverBasics::Launch<FramePacer>(
       client_.Platform(), screen_.get(), Rect{0, 0, bufferWidth_, bufferHeight_},
       std::function<void()>([this] { Frame(); }), first.FrameDelay, first.Priority());
@@ -526,9 +528,24 @@ int WaylandClient::ScaleOf(wl_output* output) const {
   return 1;
 }
 
+bool WaylandClient::Settled() const {
+  if (!globalsKnown_) return false;
+  for (const auto& [global, output] : outputs_) {
+    if (!output->done) return false;
+    if (Wanted(*output) && (!output->rain || !output->rain->Raining())) return false;
+  }
+  return true;
+}
+
 bool WaylandClient::Wanted(const Output& output) const {
   return options_.Outputs.empty() || std::find(options_.Outputs.begin(), options_.Outputs.end(),
                                                output.name) != options_.Outputs.end();
+}
+
+void WaylandClient::TellOfKatakana(TSaverThread& engine) {
+  if (!engine.Settings().Katakana || !engine.KatakanaFont.empty() || toldNoKatakana_) return;
+  std::fprintf(stderr, "drellow-wayland: %s\n", std::string(NoKatakanaNote).c_str());
+  toldNoKatakana_ = true;
 }
 
 void WaylandClient::Retire(const EngineRef& pacer) {
@@ -622,12 +639,22 @@ bool WaylandClient::Run(std::string& error) {
         break;
       }
     }
-    pollfd waits[3] = {{connection, static_cast<short>(POLLIN | out), 0},
+    // A wallpaper that rains on every output it wants takes no input: what the compositor says
+    // (a frame shown, a buffer released, an output changed) is read when the next frame is asked
+    // for, so the frames wake the program and the compositor's answers to them do not. A hang-up
+    // is seen at once all the same.
+    const bool eager = options_.Mode != WaylandMode::Wallpaper || !Settled();
+    pollfd waits[3] = {{connection, static_cast<short>((eager ? POLLIN : 0) | out), 0},
                        {platform_.Calls().WakeDescriptor(), POLLIN, 0},
                        {signals_, POLLIN, 0}};
     if (poll(waits, 3, -1) < 0) {
       wl_display_cancel_read(display_);
       continue;
+    }
+    if (!eager && waits[1].revents != 0) {
+      pollfd now{connection, POLLIN, 0};
+      if (poll(&now, 1, 0) > 0)
+        waits[0].revents = static_cast<short>(waits[0].revents | now.revents);
     }
     if ((waits[0].revents & POLLIN) != 0) {
       if (wl_display_read_events(display_) < 0) {
@@ -678,7 +705,8 @@ std::vector<std::string> WaylandClient::HashLines() const {
     if (rain == nullptr) return;
     char hash[24];
     std::snprintf(hash, sizeof hash, "%016llx", rain->Hash());
-    lines.push_back(rain->Name() + " " + hash);
+    lines.push_back(rain->Name() + " " + std::to_string(rain->BufferWidth()) + "x" +
+                    std::to_string(rain->BufferHeight()) + " " + hash);
   };
   line(window_.get());
   for (const auto& [global, output] : outputs_) line(output->rain.get());

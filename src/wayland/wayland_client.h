@@ -53,6 +53,8 @@ class SurfaceRain {
   int BufferWidth() const { return bufferWidth_; }
   int BufferHeight() const { return bufferHeight_; }
   bool Closed() const { return closed_; }
+  // Its engines run on a grid of the size and scale it was last given, or it is closed.
+  bool Raining() const { return closed_ || (rain_ && configured_); }
 
  private:
   void Start();
@@ -119,7 +121,8 @@ class WaylandClient {
 
   // Runs until asked to end; false with `error` set when the compositor lacks what the mode needs.
   bool Run(std::string& error);
-  // Each surface's name and the trace hash of its present grid, for -trace-hash.
+  // Each surface's name, the size in pixels of its present grid and that grid's trace hash, for
+  // -trace-hash.
   std::vector<std::string> HashLines() const;
 
   // For the surfaces.
@@ -135,6 +138,8 @@ class WaylandClient {
   wp_fractional_scale_manager_v1* FractionalScale() const { return fractionalScale_; }
   int ScaleOf(wl_output* output) const;
   void Retire(const EngineRef& pacer);
+  // Once per run: the katakana asked for are left out, since no installed face has them.
+  void TellOfKatakana(TSaverThread& engine);
   void End() { ending_ = true; }
   // After a surface's frame: with -frames, the end once every surface has made as many.
   void FrameMade();
@@ -160,6 +165,8 @@ class WaylandClient {
 
   void Follow();
   bool Wanted(const Output& output) const;
+  // Every output there is described, and each one wanted has its rain.
+  bool Settled() const;
   // Input on a seat: ends the saver and the window as each of them ends.
   void Key();
   void Button(bool pressed);
@@ -197,6 +204,7 @@ class WaylandClient {
   // Every pacing thread started, so none is left running when the program ends.
   std::vector<EngineRef> pacers_;
   bool ending_ = false;
+  bool toldNoKatakana_ = false;
 };
 
 }  // namespace drellow

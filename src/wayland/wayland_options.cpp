@@ -45,6 +45,9 @@ WaylandFlagResult ParseWaylandFlags(const std::vector<std::string>& args) {
     } else if (flag == "help" || flag == "h") {
       result.Help = true;
       return result;
+    } else if (flag == "version") {
+      result.Version = true;
+      return result;
     } else if (const FlagTaken taken = TakeSettingsFlag(flag, args, i, o, result.Error);
                taken != FlagTaken::No) {
       if (taken == FlagTaken::Refused) return result;
@@ -59,14 +62,14 @@ WaylandFlagResult ParseWaylandFlags(const std::vector<std::string>& args) {
 std::string WaylandUsage(std::string_view program) {
   return "usage: " + std::string(program) +
          " [--wallpaper | --saver | --window] [--output NAME ...]\n"
-         "       [-settings FILE.reg] [-SETTING VALUE ...]\n\n"
+         "       [-settings FILE.reg] [-SETTING VALUE ...] | -help | -version\n\n"
          "  --wallpaper      rain on the background layer of every output until ended\n"
          "  --saver          rain over everything on every output; input ends it\n"
          "  --window         a full-screen window (the default); a key or closing it ends it\n"
          "  --output NAME    only on that output (repeatable)\n"
          "  -settings FILE   read the settings from a .reg file instead of\n"
          "                   $XDG_CONFIG_HOME/drellow/settings.reg; flags override it\n\n" +
-         SettingsUsage() + "                   (one line per output: NAME HASH)\n";
+         SettingsUsage() + "                   (one line per output: NAME WIDTHxHEIGHT HASH)\n";
 }
 
 std::string DefaultSettingsFile(const char* xdgConfigHome, const char* home) {

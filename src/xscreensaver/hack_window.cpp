@@ -9,7 +9,6 @@
 #include <string>
 
 #include "config/katakana.h"
-
 #include "engine/frame_pacer.h"
 
 namespace drellow {

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WaylandFlags, UsageNamesTheModesAndTheSettings) {
   EXPECT_TRUE(ParseWaylandFlags({"--help"}).Help);
+  EXPECT_TRUE(ParseWaylandFlags({"--saver", "-version"}).Version);
   const std::string usage = WaylandUsage("drellow-wayland");
   for (const char* flag : {"--wallpaper", "--saver", "--window", "--output", "-settings",
                            "-font-colour", "-text-a8", "-trace-hash"}) {
