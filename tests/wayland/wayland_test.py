@@ -274,6 +274,38 @@ def test_follows_outputs():
               f'an output gone: still running, then exit {code} ({run.stderr()[:200]!r})')
 
 
+def test_scaled_outputs():
+    # An output's scale as a display's density, scale 1 being 96 DPI: sway 1.7 offers no
+    # fractional scale to clients, so 1.5 is drawn at 2 into a buffer of twice the logical size.
+    # scale, the output's buffer size, its DPI
+    cases = [(2, (1024, 768), 192), (1.5, (1366, 1024), 192), (1, (1024, 768), 96)]
+    with compositor.Sway(outputs=((1024, 768),), work=os.path.join(WORK, 'sway-scale')) as sway:
+        output = sorted(sway.outputs())[0]
+        for scale, (width, height), dpi in cases:
+            sway.set_mode(output, 1024, 768, scale)
+            run = Run(sway, '--wallpaper', '-seed', '3', '-frames', '20', '-trace-hash')
+            code = run.end_within(60)
+            got = output_hashes(run.stdout(), [output]).get(output)
+            # Twice a logical size that sway rounds: a pixel or two either way.
+            drawn = tuple(map(int, got[0].split('x'))) if got and got[0] else (width, height)
+            near = all(abs(a - b) <= 2 for a, b in zip(drawn, (width, height)))
+            size = '%dx%d' % drawn
+            expected = sim('--screen', size, '--dpi', str(dpi), '--seed', '3', '--frames', '20',
+                           '--tiled', '--hash').strip()
+            check(code == 0 and near and hash_matches(got, size, expected),
+                  f'scale {scale}: paints {got} (exit {code}), drellow-sim {expected} at {size}, {dpi} DPI')
+        # Rescaled while it runs: a new grid at once, the whole output rained on.
+        run = Run(sway, '--wallpaper', '-density', '9', '-speed', '3')
+        time.sleep(1)
+        sway.set_mode(output, 1024, 768, 2)
+        time.sleep(1.5)
+        width, height, pixels = sway.grim(output)
+        save('rescaled', width, height, pixels)
+        rained = strips_rained(width, height, pixels)
+        code = run.stop()
+        check(rained == 8 and clean_end(code), f'rescaled to 2 while running: rain in {rained} of 8 strips')
+
+
 def test_saver_ends_on_input(sway):
     # name, what the user does once the saver shows, whether that ends it
     cases = [
@@ -533,7 +565,9 @@ def test_bad_flags_and_settings(sway):
         alive = run.alive()
         code = run.stop()
         lit = sum(n for p, n in colours(pixels).items() if p != BLACK)
-        check(alive and lit > 500 and clean_end(code) and not run.stderr(),
+        # Only a colour that is none is worth a word, as the hack says it.
+        said = [line for line in run.stderr().splitlines() if 'is no colour' not in line]
+        check(alive and lit > 500 and clean_end(code) and not said,
               f'{name}: rain ({lit} lit pixels), exit {code}, stderr {run.stderr().strip()[:200]!r}')
 
 
@@ -578,8 +612,8 @@ def main():
             started = time.monotonic()
             test(sway)
             print(f'-- {test.__name__}: {time.monotonic() - started:.1f} s', flush=True)
-    for test in (test_follows_outputs, test_covered_wallpaper_makes_no_frames, test_window_on_weston,
-                 test_compositor_gone, test_threads_under_thread_sanitizer):
+    for test in (test_follows_outputs, test_scaled_outputs, test_covered_wallpaper_makes_no_frames,
+                 test_window_on_weston, test_compositor_gone, test_threads_under_thread_sanitizer):
         started = time.monotonic()
         test()
         print(f'-- {test.__name__}: {time.monotonic() - started:.1f} s', flush=True)
