@@ -1,0 +1,98 @@
+#include "engine/glow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace drellow {
+
+namespace {
+
+int Channel(Color colour, int shift) {
+  return static_cast<int>((colour >> shift) & 0xFFu);
+}
+
+int Brightest(Color colour) {
+  return std::max({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)});
+}
+
+// One pass of a separable Gaussian along rows (step 1) or columns (step width); outside the image
+// is black, so the halo fades at the cell's edges instead of smearing them.
+void Blur(const std::vector<float>& in, std::vector<float>& out, int width, int height,
+          bool alongRows, const std::vector<float>& kernel) {
+  const int radius = static_cast<int>(kernel.size()) - 1;
+  const int length = alongRows ? width : height;
+  const int lines = alongRows ? height : width;
+  const int step = alongRows ? 1 : width;
+  const int lineStep = alongRows ? width : 1;
+  for (int line = 0; line < lines; ++line) {
+    const int base = line * lineStep;
+    for (int at = 0; at < length; ++at) {
+      float sum = 0;
+      const int from = std::max(0, at - radius);
+      const int to = std::min(length - 1, at + radius);
+      for (int k = from; k <= to; ++k) {
+        sum += in[static_cast<std::size_t>(base + k * step)] *
+               kernel[static_cast<std::size_t>(std::abs(k - at))];
+      }
+      out[static_cast<std::size_t>(base + at * step)] = sum;
+    }
+  }
+}
+
+}  // namespace
+
+GlowShape GlowFor(GlowLevel level, int cellSize, Color ink, Color brightest) {
+  if (level == GlowLevel::Off || cellSize <= 0) return {};
+  const int top = Brightest(brightest);
+  if (top == 0 || Brightest(ink) == 0) return {};
+  // How bright the ink is beside the brightest head: the trail glows about half as much, the
+  // eraser's faded head hardly at all.
+  const double light = static_cast<double>(Brightest(ink)) / top;
+  const bool strong = level == GlowLevel::Strong;
+  const double sigma = std::max(strong ? 1.0 : 0.7, cellSize * (strong ? 0.085 : 0.06));
+  const double gain = (strong ? 1.6 : 1.0) * light * light;
+  return {sigma, gain};
+}
+
+void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShape shape) {
+  const int inkTop = Brightest(ink);
+  if (shape.gain <= 0 || shape.sigma <= 0 || inkTop == 0 || width <= 0 || height <= 0) return;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (pixels.size() < count) return;
+
+  // How much of the ink each pixel holds: 1 inside the glyph, less on its smoothed edges.
+  std::vector<float> cover(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    cover[i] = std::min(1.0f, static_cast<float>(Brightest(pixels[i])) / static_cast<float>(inkTop));
+  }
+
+  const int radius = std::max(1, static_cast<int>(std::ceil(shape.sigma * 3)));
+  std::vector<float> kernel(static_cast<std::size_t>(radius) + 1);
+  float total = 0;
+  for (int k = 0; k <= radius; ++k) {
+    kernel[static_cast<std::size_t>(k)] =
+        static_cast<float>(std::exp(-0.5 * k * k / (shape.sigma * shape.sigma)));
+    total += kernel[static_cast<std::size_t>(k)] * (k == 0 ? 1.0f : 2.0f);
+  }
+  for (float& weight : kernel) weight /= total;
+
+  std::vector<float> across(count), halo(count);
+  Blur(cover, across, width, height, true, kernel);
+  Blur(across, halo, width, height, false, kernel);
+
+  const float gain = static_cast<float>(shape.gain);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Screened over the glyph: never past the ink itself.
+    const float lit = cover[i] + std::min(1.0f, gain * halo[i]) * (1.0f - cover[i]);
+    if (lit <= cover[i]) continue;
+    Color out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int value = static_cast<int>(std::lround(Channel(ink, shift) * lit));
+      out |= static_cast<Color>(std::max(value, Channel(pixels[i], shift))) << shift;
+    }
+    pixels[i] = out;
+  }
+}
+
+}  // namespace drellow
