@@ -8,6 +8,8 @@ namespace drellow {
 
 namespace {
 
+constexpr float MostHalo = 0.7f;
+
 int Channel(Color colour, int shift) {
   return static_cast<int>((colour >> shift) & 0xFFu);
 }
@@ -46,12 +48,12 @@ GlowShape GlowFor(GlowLevel level, int cellSize, Color ink, Color brightest) {
   if (level == GlowLevel::Off || cellSize <= 0) return {};
   const int top = Brightest(brightest);
   if (top == 0 || Brightest(ink) == 0) return {};
-  // How bright the ink is beside the brightest head: the trail glows about half as much, the
+  // How bright the ink is beside the brightest head: the trail glows about a third as much, the
   // eraser's faded head hardly at all.
   const double light = static_cast<double>(Brightest(ink)) / top;
   const bool strong = level == GlowLevel::Strong;
-  const double sigma = std::max(strong ? 1.0 : 0.7, cellSize * (strong ? 0.085 : 0.06));
-  const double gain = (strong ? 1.6 : 1.0) * light * light;
+  const double sigma = std::max(strong ? 1.0 : 0.8, cellSize * (strong ? 0.085 : 0.06));
+  const double gain = (strong ? 2.6 : 1.6) * std::pow(light, 1.6);
   return {sigma, gain};
 }
 
@@ -81,10 +83,21 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
   Blur(cover, across, width, height, true, kernel);
   Blur(across, halo, width, height, false, kernel);
 
+  // The halo cannot pass the cell: it fades out towards the cell's edges rather than ending in
+  // the outline of a box.
+  const float fade = static_cast<float>(shape.sigma * 1.5);
+  const auto edge = [fade](int at, int length) {
+    return std::min(1.0f, (static_cast<float>(std::min(at, length - 1 - at)) + 0.5f) / fade);
+  };
+  for (int y = 0; y < height; ++y) {
+    const float ey = edge(y, height);
+    for (int x = 0; x < width; ++x) halo[static_cast<std::size_t>(y * width + x)] *= ey * edge(x, width);
+  }
+
   const float gain = static_cast<float>(shape.gain);
   for (std::size_t i = 0; i < count; ++i) {
-    // Screened over the glyph: never past the ink itself.
-    const float lit = cover[i] + std::min(1.0f, gain * halo[i]) * (1.0f - cover[i]);
+    // Screened over the glyph, and held below the ink so the glyph stands out of its halo.
+    const float lit = cover[i] + std::min(MostHalo, gain * halo[i]) * (1.0f - cover[i]);
     if (lit <= cover[i]) continue;
     Color out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
