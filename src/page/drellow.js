@@ -107,7 +107,7 @@ function systemCalls() {
 
 // Settings: the dialog's defaults under the address's values, FirstUse false as the dialog writes it.
 let NAMES = [], defaults = {};
-const EXTRAS = ['FontColour', 'TextA8', 'Monitors'];
+const EXTRAS = ['FontColour', 'TextA8', 'Monitors', 'Glow'];
 function parseLines(lines) {
   const values = {};
   for (const line of (lines || '').split('\n')) {

@@ -119,7 +119,8 @@ std::string PanelText(PanelView& view) {
 std::string ExtrasText(const EngineSettings& settings) {
   return "FontColour=" + std::to_string(settings.FontColour) +
          "\nTextA8=" + std::to_string(settings.Katakana ? 1 : 0) +
-         "\nMonitors=" + std::to_string(static_cast<int>(settings.Monitors)) + "\n";
+         "\nMonitors=" + std::to_string(static_cast<int>(settings.Monitors)) +
+         "\nGlow=" + std::to_string(static_cast<int>(settings.Glow)) + "\n";
 }
 
 // The panel reads a store as the dialog does; the values beyond the 23 as the engine takes them.

@@ -174,6 +174,8 @@ def test_paints_equal_drellow_sims():
         # The katakana class changes the glyphs drawn; the colour only their shades.
         ('katakana in amber 800x600', dict(DEFAULTS, TextA8=1, TextA6=1, FontColour=0x0000BFFF),
          '800x600', 11, 30, False),
+        # The glow changes pixels, never what is painted where.
+        ('strong glow 800x600', dict(DEFAULTS, Glow=2), '800x600', 21, 30, False),
     ]
     for name, values, screen, seed, frames, preview in cases:
         query = urllib.parse.urlencode(dict(values, seed=seed, screen=screen, trace=frames,
@@ -200,6 +202,43 @@ def test_screenshot_shows_rain_everywhere():
     frames = re.search(r'data-frames="(\d+)"', dom)
     check(frames is not None and int(frames.group(1)) > 300,
           f'frames go on on the animation frames after those run at once ({frames and frames.group(1)})')
+
+
+def palette_of(colour):
+    """The rain's four shades of a chosen colour (0x00BBGGRR) as (r, g, b), as the engine makes them."""
+    def shade(level, white):
+        return tuple(white + (((colour >> shift) & 255) * (level - white) + 127) // 255
+                     for shift in (0, 8, 16))
+    return [shade(0x44, 0), shade(0x88, 0), shade(0xBB, 0x55), shade(0xFF, 0x88)]
+
+
+def blend_to_black(pixel, shades, slack=2):
+    """Whether a pixel is one of the shades darkened by one factor towards black."""
+    for shade in shades:
+        top = max(range(3), key=lambda i: shade[i])
+        t = pixel[top] / shade[top]
+        if t <= 1 and all(abs(pixel[i] - shade[i] * t) <= slack for i in range(3)):
+            return True
+    return False
+
+
+def test_glow_is_of_the_palettes_hue():
+    # A strong glow in two colours, katakana among the glyphs: every lit pixel is one of the
+    # palette's shades or a blend of one with black, and many are halo, between them.
+    for name, query, colour in [('green', 'Glow=2', 0x00FF00),
+                                ('amber with katakana', 'Glow=2&TextA8=1&FontColour=%230BFFF0', 0xF0FF0B),
+                                ('soft in large cells', 'Glow=1&CellSize=7&FontColour=%23FF0000', 0x0000FF)]:
+        dom, console, shot = page_shot(query + '&seed=5&Density=9&Speed=3&trace=200',
+                                       f'web-glow-{name.split()[0]}.png')
+        shades = palette_of(colour)
+        width, height, pixels = png_pixels(shot)
+        # Not the panel's button in the top right corner.
+        lit = [p for y, row in enumerate(pixels) for x, p in enumerate(row)
+               if p != (0, 0, 0) and not (x >= width - 100 and y < 70)]
+        stray = [p for p in lit if not blend_to_black(p, shades)]
+        halo = [p for p in lit if p not in shades]
+        check(lit and not stray and len(halo) > len(lit) // 20 and not console,
+              f'glow, {name}: {len(lit)} lit pixels, {len(halo)} halo, stray {stray[:4]} ({shot})')
 
 
 def test_canvas_follows_the_window_and_its_pixel_ratio():
@@ -230,7 +269,7 @@ def settings_of(line):
 
 
 def test_exported_reg_reads_back():
-    values = dict(CONFIGURED, FontColour=0x3366FF, TextA8=1, Monitors=1)
+    values = dict(CONFIGURED, FontColour=0x3366FF, TextA8=1, Monitors=1, Glow=1)
     dom, console = page_dom(urllib.parse.urlencode(values) + '&seed=1')
     exported = element(dom, 'reg')
     page_settings = element(dom, 'engine-settings')
@@ -244,12 +283,12 @@ def test_exported_reg_reads_back():
     fields = settings_of(read)
     expected = {'FrameDelay': '10', 'Density': '7', 'CellSize': '16', 'CustomText': 'MATRIX',
                 'FontName': 'Lucida Console', 'FontMirror': '0', 'TextA6': '1',
-                'FontColour': str(0x3366FF), 'TextA8': '1', 'Monitors': '1'}
+                'FontColour': str(0x3366FF), 'TextA8': '1', 'Monitors': '1', 'Glow': '1'}
     wrong = {k: (fields.get(k), v) for k, v in expected.items() if fields.get(k) != v}
     check(not wrong, f'the exported .reg holds the address\'s settings (wrong: {wrong})')
     order = re.findall(r'^"(\w+)"=', exported or '', re.M)
-    check(order[-3:] == ['FontColour', 'TextA8', 'Monitors'] and len(order) == 26,
-          f'the export writes the 23 and then the three beyond them: {order}')
+    check(order[23:] == ['FontColour', 'TextA8', 'Monitors', 'Glow'],
+          f'the export writes the 23 and then the values beyond them: {order}')
 
 
 def test_bad_reg_import_is_refused():
@@ -270,7 +309,9 @@ def test_hostile_addresses_rain():
         'Density=99999999999999999999&Speed=-7&CellSize=-2147483649&Tracers=1e9',
         'CellSize=abc&Speed=0x&Density=%00%FF&FirstUse=banana',
         'FontName=' + 'W' * 5000 + '&CustomText=' + '%22%5C' * 3000 + '&TextA7=1&CustomOften=9'
-        '&FontColour=0x1FFFFFF&TextA8=7&Monitors=-1&Scrolling=-1&Shocks=2147483647&CustomSubtle=-99',
+        '&FontColour=0x1FFFFFF&TextA8=7&Monitors=-1&Glow=-3&Scrolling=-1&Shocks=2147483647'
+        '&CustomSubtle=-99',
+        'Glow=2147483648&CellSize=0&Density=9',
         'FontName=%22%3B%7D%3Cscript%3E&Speed=3&Density=9&CellSize=7',
     ]
     for index, query in enumerate(cases):
