@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "common/engine_rig.h"
+#include "common/palette_blend.h"
 #include "common/trace_recorder.h"
 #include "config/palette.h"
 #include "engine/glow.h"
@@ -15,33 +13,9 @@ using test::EngineRig;
 
 constexpr Color Black = 0x000000;
 
-int ChannelOf(Color c, int shift) {
-  return static_cast<int>((c >> shift) & 0xFF);
-}
-
-// Whether `pixel` is `shade` darkened towards black by one factor, to within rounding.
-bool IsBlendToBlack(Color pixel, Color shade) {
-  const int top = std::max({ChannelOf(shade, 0), ChannelOf(shade, 8), ChannelOf(shade, 16)});
-  if (top == 0) return pixel == Black;
-  const int topShift = ChannelOf(shade, 0) == top ? 0 : ChannelOf(shade, 8) == top ? 8 : 16;
-  const double t = static_cast<double>(ChannelOf(pixel, topShift)) / top;
-  if (t > 1.0) return false;
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (std::abs(ChannelOf(pixel, shift) - ChannelOf(shade, shift) * t) > 1.01) return false;
-  }
-  return true;
-}
-
-bool OfThePalette(Color pixel, const Palette& p) {
-  for (Color shade : {p.Faded, p.Trail, p.HeadDim, p.HeadBright}) {
-    if (IsBlendToBlack(pixel, shade)) return true;
-  }
-  return false;
-}
-
-bool IsPaletteShade(Color pixel, const Palette& p) {
-  return pixel == p.Faded || pixel == p.Trail || pixel == p.HeadDim || pixel == p.HeadBright;
-}
+using test::ChannelOf;
+using test::IsPaletteShade;
+using test::OfThePalette;
 
 struct GlowRig : EngineRig {
   GlowRig(int glow, int cellSizeIndex, std::uint32_t colour, bool katakana = false) {
