@@ -18,26 +18,27 @@ int Brightest(Color colour) {
   return std::max({Channel(colour, 0), Channel(colour, 8), Channel(colour, 16)});
 }
 
-// One pass of a separable Gaussian along rows (step 1) or columns (step width); outside the image
-// is black, so the halo fades at the cell's edges instead of smearing them.
-void Blur(const std::vector<float>& in, std::vector<float>& out, int width, int height,
-          bool alongRows, const std::vector<float>& kernel) {
-  const int radius = static_cast<int>(kernel.size()) - 1;
+// One box blur of half-width `radius` along rows (or columns) by running sums, so its cost does
+// not grow with the radius; outside the image is black, so the halo fades at the cell's edges.
+void BoxBlur(std::vector<float>& values, std::vector<float>& line, int width, int height,
+             bool alongRows, int radius) {
   const int length = alongRows ? width : height;
   const int lines = alongRows ? height : width;
-  const int step = alongRows ? 1 : width;
-  const int lineStep = alongRows ? width : 1;
-  for (int line = 0; line < lines; ++line) {
-    const int base = line * lineStep;
+  const std::size_t step = alongRows ? 1 : static_cast<std::size_t>(width);
+  const std::size_t lineStep = alongRows ? static_cast<std::size_t>(width) : 1;
+  const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+  line.resize(static_cast<std::size_t>(length));
+  for (int l = 0; l < lines; ++l) {
+    float* const base = &values[static_cast<std::size_t>(l) * lineStep];
+    for (int at = 0; at < length; ++at) line[static_cast<std::size_t>(at)] = base[at * step];
+    const auto in = [&](int at) {
+      return at >= 0 && at < length ? line[static_cast<std::size_t>(at)] : 0.0f;
+    };
+    float sum = 0;
+    for (int k = -radius; k <= radius; ++k) sum += in(k);
     for (int at = 0; at < length; ++at) {
-      float sum = 0;
-      const int from = std::max(0, at - radius);
-      const int to = std::min(length - 1, at + radius);
-      for (int k = from; k <= to; ++k) {
-        sum += in[static_cast<std::size_t>(base + k * step)] *
-               kernel[static_cast<std::size_t>(std::abs(k - at))];
-      }
-      out[static_cast<std::size_t>(base + at * step)] = sum;
+      base[at * step] = sum * scale;
+      sum += in(at + radius + 1) - in(at - radius);
     }
   }
 }
@@ -69,19 +70,13 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
     cover[i] = std::min(1.0f, static_cast<float>(Brightest(pixels[i])) / static_cast<float>(inkTop));
   }
 
-  const int radius = std::max(1, static_cast<int>(std::ceil(shape.sigma * 3)));
-  std::vector<float> kernel(static_cast<std::size_t>(radius) + 1);
-  float total = 0;
-  for (int k = 0; k <= radius; ++k) {
-    kernel[static_cast<std::size_t>(k)] =
-        static_cast<float>(std::exp(-0.5 * k * k / (shape.sigma * shape.sigma)));
-    total += kernel[static_cast<std::size_t>(k)] * (k == 0 ? 1.0f : 2.0f);
+  // Three box blurs make a near-Gaussian of the given deviation: (2r + 1)^2 = 4 sigma^2 + 1.
+  const int radius =
+      std::max(1, static_cast<int>(std::lround((std::sqrt(4 * shape.sigma * shape.sigma + 1) - 1) / 2)));
+  std::vector<float> halo = cover, line;
+  for (const bool alongRows : {true, false}) {
+    for (int pass = 0; pass < 3; ++pass) BoxBlur(halo, line, width, height, alongRows, radius);
   }
-  for (float& weight : kernel) weight /= total;
-
-  std::vector<float> across(count), halo(count);
-  Blur(cover, across, width, height, true, kernel);
-  Blur(across, halo, width, height, false, kernel);
 
   // The halo cannot pass the cell: it fades out towards the cell's edges rather than ending in
   // the outline of a box.

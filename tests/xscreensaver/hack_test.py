@@ -232,6 +232,9 @@ def test_paints_equal_drellow_sims(x):
         ('-window-id, katakana in amber as flags, 800x600', 'id', None,
          dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (800, 600), 11, 30),
         ('-root, the settings dialog preview, 160x120', 'root', None, {}, (160, 120), 7, 40),
+        # A glow changes pixels only, never what is painted where.
+        ('-window-id, strong glow in large cells, 800x600', 'id', None,
+         dict(Glow=2, CellSize=6), (800, 600), 8, 30),
     ]
     for name, how, reg, values, size, seed, frames in cases:
         win = x.window(*size)
@@ -275,6 +278,39 @@ def test_pixels_in_palette(x):
         check(lit > 800 * 600 // 50 and not strays,
               f'{name}: {lit} lit pixels, all in the palette (outside it: {dict(list(strays.items())[:5])})')
         check(code == 0 and not err, f'{name}: SIGTERM ends it with 0 and nothing printed ({code}, {err!r})')
+    x.destroy(win)
+
+
+def blend_to_black(pixel, shades, slack=1):
+    """Whether a pixel is one of the shades darkened by one factor towards black."""
+    for shade in shades:
+        top = max(range(3), key=lambda i: shade[i])
+        t = pixel[top] / shade[top]
+        if t <= 1 and all(abs(pixel[i] - shade[i] * t) <= slack + 0.01 for i in range(3)):
+            return True
+    return False
+
+
+def test_glow(x):
+    # Glyphs glow with halos of their own colour: every lit pixel is a shade of the palette or a
+    # blend of one with black, in green and in amber with the katakana, and many are halo.
+    win = x.window(800, 600)
+    for name, flags, colour in [('green', ['-glow', '2'], GREEN),
+                                ('amber-katakana', ['-glow', '1', '-font-colour', '#FFBF00',
+                                                    '-text-a8', '1', '-cell-size', '7'], AMBER)]:
+        run = hack('-root', '-speed', '3', '-density', '9', *flags, window=win)
+        time.sleep(2.5)
+        counts = histogram(screenshot(win, f'hack-glow-{name}.png'))
+        run.send_signal(signal.SIGTERM)
+        code, _, err = finish(run)
+        shades = palette(colour)
+        lit = sum(n for p, n in counts.items() if p != BLACK)
+        halo = sum(n for p, n in counts.items() if p != BLACK and p not in shades)
+        strays = {p: n for p, n in counts.items() if p != BLACK and not blend_to_black(p, shades)}
+        check(lit > 800 * 600 // 50 and halo > lit // 20 and not strays,
+              f'glow, {name}: {lit} lit pixels, {halo} of them halo, all of the palette\'s hue '
+              f'(outside it: {dict(list(strays.items())[:5])})')
+        check(code == 0 and not err, f'glow, {name}: SIGTERM ends it with 0 ({code}, {err!r})')
     x.destroy(win)
 
 
@@ -415,8 +451,8 @@ def test_bad_flags_and_hostile_values(x):
     hostile = ['-density', '99999999999', '-cell-size', '-5', '-speed', 'fast', '-tracers',
                '0x7fffffff', '-erasers', '-2147483649', '-shocks', '1e9', '-font-name', 'W' * 5000,
                '-custom-text', '\u00e9\u2603' * 2000, '-custom-often', '9', '-text-a7', '1',
-               '-font-colour', '#zzzzzz', '-text-a8', '7', '-monitors', '-1', '-first-use', 'no',
-               '-custom-subtle', '', '-fps']
+               '-font-colour', '#zzzzzz', '-text-a8', '7', '-monitors', '-1', '-glow', '99',
+               '-first-use', 'no', '-custom-subtle', '', '-fps']
     run = hack('-root', *hostile, window=win)
     time.sleep(2.5)
     counts = histogram(screenshot(win, 'hack-hostile.png'))
@@ -458,7 +494,7 @@ def main():
     os.environ['DISPLAY'] = display
     try:
         x = X(display)
-        for test in (test_paints_equal_drellow_sims, test_pixels_in_palette, test_katakana,
+        for test in (test_paints_equal_drellow_sims, test_pixels_in_palette, test_glow, test_katakana,
                      test_follows_its_window, test_ends_at_once, test_saver_mode_makes_no_window,
                      test_bad_flags_and_hostile_values, test_threads_under_thread_sanitizer):
             started = time.monotonic()
