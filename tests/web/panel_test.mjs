@@ -160,7 +160,7 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
     'CheckBoxBold', 'CheckBoxA1', 'CheckBoxA2', 'CheckBoxA7', 'CheckBoxA3', 'CheckBoxA5', 'CheckBoxA6',
     'CheckBoxA4', 'TrackBarOften', 'TextCustom', 'TrackBarSubtle', 'TrackBarTracers',
     'TrackBarErasers', 'TrackBarDensity', 'TrackBarScroll', 'TrackBarShocks', 'ComboBoxColour',
-    'butColour', 'CheckBoxA8', 'export']);
+    'butColour', 'CheckBoxA8', 'TrackBarGlow', 'export']);
   // The focus can be seen.
   const outline = await page.$eval('#export', (e) => getComputedStyle(e).outlineStyle);
   assert.notEqual(outline, 'none', 'the focused control shows an outline');
@@ -202,6 +202,15 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   assert.equal((await exportedSettings(page)).TextA8, '1');
   assert.ok((await rainColours(page)).amber > 500, 'still raining');
   assert.equal(Number((await address(page)).Density), 7, 'the earlier change stays');
+
+  // Glow: its bar, two steps right to Strong.
+  await tabTo(page, 'TrackBarGlow');
+  for (let i = 0; i < 2; i++) await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('Glow') === '2', WAIT);
+  assert.match(await engineSettings(page), /\bGlow=2\b/);
+  assert.equal((await exportedSettings(page)).Glow, '2');
+  assert.equal(await page.$eval('#TrackBarGlow', (e) => e.getAttribute('aria-valuetext')), 'Strong');
+  assert.ok((await rainColours(page)).amber > 500, 'still raining, in amber');
 
   // The custom characters' box wakes with its check box.
   assert.equal(await page.$eval('#GroupBoxCustom', (e) => e.disabled), true);
