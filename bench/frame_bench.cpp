@@ -1,21 +1,25 @@
-// DoFrame on a surface that draws nothing: the engine's own cost per frame.
+// DoFrame on a surface that draws nothing: the engine's own cost per frame; and on in-memory
+// pixel surfaces, where glyph images (and their halos) are really drawn and copied.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_cases.h"
 #include "config/memory_registry.h"
 #include "platform/manual_platform.h"
 #include "platform/null_surface.h"
+#include "platform/raster_surface.h"
 
 namespace {
 
 using namespace drellow;
 
+template <class Surface>
 void RunFrames(benchmark::State& state, const bench::FrameCase& c) {
   MemoryRegistry registry;
   c.Store(registry);
   MemoryRegistryKey key(registry);
   ManualPlatform platform;
-  NullBitmap surface(c.width, c.height);
+  platform.BitmapFactory = [](int w, int h) { return std::make_unique<Surface>(w, h); };
+  Surface surface(c.width, c.height);
   bench::PaintCounter counter;
   TSaverThread engine(platform, &surface, Rect{0, 0, c.width, c.height},
                       EngineDisplay{c.width, c.height}, key, &counter);
@@ -27,15 +31,35 @@ void RunFrames(benchmark::State& state, const bench::FrameCase& c) {
       benchmark::Counter(static_cast<double>(counter.paints) / static_cast<double>(state.iterations()));
 }
 
-void BM_DoFrameDefault1920x1080(benchmark::State& state) { RunFrames(state, bench::DefaultCase()); }
-void BM_DoFrameWorstCase(benchmark::State& state) { RunFrames(state, bench::WorstCase()); }
+void BM_DoFrameDefault1920x1080(benchmark::State& state) {
+  RunFrames<NullBitmap>(state, bench::DefaultCase());
+}
+void BM_DoFrameWorstCase(benchmark::State& state) {
+  RunFrames<NullBitmap>(state, bench::WorstCase());
+}
 void BM_DoFrameWorstCase1288x1032(benchmark::State& state) {
-  RunFrames(state, bench::WorstCaseFits());
+  RunFrames<NullBitmap>(state, bench::WorstCaseFits());
+}
+void BM_PixelsDefault1920x1080(benchmark::State& state) {
+  RunFrames<RasterSurface>(state, bench::DefaultCase());
+}
+void BM_PixelsDefaultStrongGlow(benchmark::State& state) {
+  RunFrames<RasterSurface>(state, bench::DefaultGlowCase());
+}
+void BM_PixelsWorstCase(benchmark::State& state) {
+  RunFrames<RasterSurface>(state, bench::WorstCase());
+}
+void BM_PixelsWorstCaseStrongGlow(benchmark::State& state) {
+  RunFrames<RasterSurface>(state, bench::WorstGlowCase());
 }
 
 BENCHMARK(BM_DoFrameDefault1920x1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoFrameWorstCase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoFrameWorstCase1288x1032)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelsDefault1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelsDefaultStrongGlow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelsWorstCase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelsWorstCaseStrongGlow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
