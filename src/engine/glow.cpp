@@ -54,7 +54,7 @@ GlowShape GlowFor(GlowLevel level, int cellSize, Color ink, Color brightest) {
   const double light = static_cast<double>(Brightest(ink)) / top;
   const bool strong = level == GlowLevel::Strong;
   const double sigma = std::max(strong ? 1.0 : 0.8, cellSize * (strong ? 0.085 : 0.06));
-  const double gain = (strong ? 2.6 : 1.6) * std::pow(light, 1.6);
+  const double gain = (strong ? 3.0 : 1.8) * std::pow(light, 1.4);
   return {sigma, gain};
 }
 
