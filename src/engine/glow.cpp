@@ -67,12 +67,13 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
   // How much of the ink each pixel holds: 1 inside the glyph, less on its smoothed edges.
   std::vector<float> cover(count);
   for (std::size_t i = 0; i < count; ++i) {
-    cover[i] = std::min(1.0f, static_cast<float>(Brightest(pixels[i])) / static_cast<float>(inkTop));
+    cover[i] =
+        std::min(1.0f, static_cast<float>(Brightest(pixels[i])) / static_cast<float>(inkTop));
   }
 
   // Three box blurs make a near-Gaussian of the given deviation: (2r + 1)^2 = 4 sigma^2 + 1.
-  const int radius =
-      std::max(1, static_cast<int>(std::lround((std::sqrt(4 * shape.sigma * shape.sigma + 1) - 1) / 2)));
+  const int radius = std::max(
+      1, static_cast<int>(std::lround((std::sqrt(4 * shape.sigma * shape.sigma + 1) - 1) / 2)));
   std::vector<float> halo = cover, line;
   for (const bool alongRows : {true, false}) {
     for (int pass = 0; pass < 3; ++pass) BoxBlur(halo, line, width, height, alongRows, radius);
@@ -84,9 +85,10 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
   const auto edge = [fade](int at, int length) {
     return std::min(1.0f, (static_cast<float>(std::min(at, length - 1 - at)) + 0.5f) / fade);
   };
+  std::size_t at = 0;
   for (int y = 0; y < height; ++y) {
     const float ey = edge(y, height);
-    for (int x = 0; x < width; ++x) halo[static_cast<std::size_t>(y * width + x)] *= ey * edge(x, width);
+    for (int x = 0; x < width; ++x) halo[at++] *= ey * edge(x, width);
   }
 
   const float gain = static_cast<float>(shape.gain);
@@ -96,7 +98,8 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
     if (lit <= cover[i]) continue;
     Color out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-      const int value = static_cast<int>(std::lround(Channel(ink, shift) * lit));
+      const int value =
+          static_cast<int>(std::lround(static_cast<float>(Channel(ink, shift)) * lit));
       out |= static_cast<Color>(std::max(value, Channel(pixels[i], shift))) << shift;
     }
     pixels[i] = out;

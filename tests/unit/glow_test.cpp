@@ -1,10 +1,11 @@
+#include "engine/glow.h"
+
 #include <gtest/gtest.h>
 
 #include "common/engine_rig.h"
 #include "common/palette_blend.h"
 #include "common/trace_recorder.h"
 #include "config/palette.h"
-#include "engine/glow.h"
 
 namespace drellow {
 namespace {
@@ -62,8 +63,8 @@ TEST(Glow, EveryLitPixelIsOfThePalettesHueInEveryColour) {
         ++lit;
         if (!IsPaletteShade(p, palette)) ++halo;
         if (!OfThePalette(p, palette)) {
-          if (++stray <= 3) ADD_FAILURE() << "pixel " << std::hex << p << " at " << std::dec << x
-                                          << "," << y;
+          if (++stray <= 3)
+            ADD_FAILURE() << "pixel " << std::hex << p << " at " << std::dec << x << "," << y;
         }
       }
     }
@@ -88,9 +89,9 @@ TEST(Glow, ChangesNoTraceAndOffDrawsEveryPixelAsBefore) {
     bool drawsAsBefore;
   };
   const Case cases[] = {
-      {"0", test::Dword(0), true},       {"3", test::Dword(3), true},
-      {"-1", test::Dword(-1), true},     {"text 1", test::Text("1"), true},
-      {"soft", test::Dword(1), false},   {"strong", test::Dword(2), false},
+      {"0", test::Dword(0), true},     {"3", test::Dword(3), true},
+      {"-1", test::Dword(-1), true},   {"text 1", test::Text("1"), true},
+      {"soft", test::Dword(1), false}, {"strong", test::Dword(2), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,8 +149,8 @@ TEST(Glow, ACellsHaloStaysInItsCellAndGoesWithItsGlyph) {
     EXPECT_GT(trail, 0);
     EXPECT_GT(head, trail * 3 / 2) << "heads glow more than trails";
 
-    for (const auto& [glyph, kind] : {std::pair<std::uint8_t, std::uint8_t>{'E', pkBlank},
-                                      {' ', pkTrail}, {' ', pkHead}}) {
+    for (const auto& [glyph, kind] :
+         {std::pair<std::uint8_t, std::uint8_t>{'E', pkBlank}, {' ', pkTrail}, {' ', pkHead}}) {
       haloLight(pkHead);
       e.PaintCell(3, 2, glyph, kind);
       for (int y = mine.Top; y < mine.Bottom; ++y) {
