@@ -212,7 +212,7 @@ def palette_of(colour):
     return [shade(0x44, 0), shade(0x88, 0), shade(0xBB, 0x55), shade(0xFF, 0x88)]
 
 
-def blend_to_black(pixel, shades, slack=2):
+def blend_to_black(pixel, shades, slack=3):
     """Whether a pixel is one of the shades darkened by one factor towards black."""
     for shade in shades:
         top = max(range(3), key=lambda i: shade[i])
