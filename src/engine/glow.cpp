@@ -54,7 +54,7 @@ GlowShape GlowFor(GlowLevel level, int cellSize, Color ink, Color brightest) {
   const double light = static_cast<double>(Brightest(ink)) / top;
   const bool strong = level == GlowLevel::Strong;
   const double sigma = std::max(strong ? 1.0 : 0.8, cellSize * (strong ? 0.085 : 0.06));
-  const double gain = (strong ? 3.0 : 1.8) * std::pow(light, 1.4);
+  const double gain = (strong ? 3.2 : 1.9) * light * std::sqrt(light);
   return {sigma, gain};
 }
 
@@ -72,8 +72,8 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
   }
 
   // Three box blurs make a near-Gaussian of the given deviation: (2r + 1)^2 = 4 sigma^2 + 1.
-  const int radius = std::max(
-      1, static_cast<int>(std::lround((std::sqrt(4 * shape.sigma * shape.sigma + 1) - 1) / 2)));
+  const int radius =
+      std::max(1, static_cast<int>((std::sqrt(4 * shape.sigma * shape.sigma + 1) - 1) / 2 + 0.5));
   std::vector<float> halo = cover, line;
   for (const bool alongRows : {true, false}) {
     for (int pass = 0; pass < 3; ++pass) BoxBlur(halo, line, width, height, alongRows, radius);
@@ -98,8 +98,7 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
     if (lit <= cover[i]) continue;
     Color out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-      const int value =
-          static_cast<int>(std::lround(static_cast<float>(Channel(ink, shift)) * lit));
+      const int value = static_cast<int>(static_cast<float>(Channel(ink, shift)) * lit + 0.5f);
       out |= static_cast<Color>(std::max(value, Channel(pixels[i], shift))) << shift;
     }
     pixels[i] = out;
