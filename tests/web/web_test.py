@@ -212,7 +212,7 @@ def palette_of(colour):
     return [shade(0x44, 0), shade(0x88, 0), shade(0xBB, 0x55), shade(0xFF, 0x88)]
 
 
-def blend_to_black(pixel, shades, slack=3):
+def blend_to_black(pixel, shades, slack=2):
     """Whether a pixel is one of the shades darkened by one factor towards black."""
     for shade in shades:
         top = max(range(3), key=lambda i: shade[i])
@@ -237,7 +237,10 @@ def test_glow_is_of_the_palettes_hue():
                if p != (0, 0, 0) and not (x >= width - 100 and y < 70)]
         stray = [p for p in lit if not blend_to_black(p, shades)]
         halo = [p for p in lit if p not in shades]
-        check(lit and not stray and len(halo) > len(lit) // 20 and not console,
+        # The screenshot, unlike the canvas, now and then blends a row of pixels with the next
+        # (a head's halo above a trail, a red level of 1 in the trail): a wrong hue would be
+        # thousands of pixels, not a few.
+        check(lit and len(stray) <= len(lit) // 10000 and len(halo) > len(lit) // 20 and not console,
               f'glow, {name}: {len(lit)} lit pixels, {len(halo)} halo, stray {stray[:4]} ({shot})')
 
 
