@@ -265,7 +265,17 @@ function buildPanel() {
       }
     }
   }
-  // A box ends below what it shows: the note on katakana only appears when no font has them.
+  // The note on katakana only appears when no font has them; while it does not, the rows below
+  // it take its place, as rows below what a page leaves out do.
+  const note = document.getElementById('katakana-note');
+  if (note && note.hidden) {
+    const at = (c) => Number(c.style.getPropertyValue('--t'));
+    const below = [...note.parentElement.children]
+      .filter((c) => c.classList.contains('at') && !c.hidden && at(c) >= at(note));
+    const rise = below.length ? Math.min(...below.map(at)) - at(note) : 0;
+    for (const c of below) c.style.setProperty('--t', at(c) - rise);
+  }
+  // A box ends below what it shows.
   for (const box of form.querySelectorAll('fieldset')) {
     const bottoms = [...box.children].filter((c) => c.classList.contains('at') && !c.hidden)
       .map((c) => Number(c.style.getPropertyValue('--t')) + Number(c.style.getPropertyValue('--h')));
