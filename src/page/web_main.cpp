@@ -211,7 +211,7 @@ DRELLOW_EXPORT(panel_export) const char* PanelExport(const char* lines, int leng
   MemoryRegistryKey key(written);
   if (!key.OpenOrCreate(KeyPath)) return nullptr;
   WriteDialogSettings(key, view);
-  // The header and layout of the README's deployment example.
+  // The header and layout of the deployment example in docs/deploying.md.
   std::string reg =
       "Windows Registry Editor Version 5.00\n\n"
       "; Drellow's settings, as the web page's panel shows them.\n"

@@ -262,9 +262,9 @@ TEST(DialogReader, AConfiguredStoreIsShownAsStoredAndWrittenBackUnchanged) {
   }
 }
 
-// The .reg file the README gives administrators: the dialog shows it as the README says, and OK
+// The .reg file docs/deploying.md gives administrators: the dialog shows it as that page says, and OK
 // on that dialog writes every value back unchanged, so a user who opens it loses nothing.
-TEST(DialogReader, TheDeploymentExampleIsShownAsTheReadmeSaysAndWrittenBackUnchanged) {
+TEST(DialogReader, TheDeploymentExampleIsShownAsItsPageSaysAndWrittenBackUnchanged) {
   const MemoryRegistry original = Fixture("deploy-example.reg");
   MemoryRegistry registry = original;
   MemoryRegistryKey key(registry);

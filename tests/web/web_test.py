@@ -277,7 +277,7 @@ def test_exported_reg_reads_back():
     exported = element(dom, 'reg')
     page_settings = element(dom, 'engine-settings')
     check(bool(exported) and exported.startswith('Windows Registry Editor Version 5.00\n'),
-          'the page shows its .reg export, headed as the README\'s example')
+          'the page shows its .reg export, headed as the example of docs/deploying.md')
     path = os.path.join(SERVED, 'exported.reg')
     with open(path, 'w', encoding='latin-1') as out:
         out.write(exported or '')
