@@ -49,6 +49,11 @@ struct FlagResult {
 // "CellSize" -> "cell-size", "TextA1" -> "text-a1": lower case, a hyphen before each inner capital.
 std::string FlagName(std::string_view valueName);
 
+// A window's id as xscreensaver gives it, in $XSCREENSAVER_WINDOW or to -window-id: decimal or 0x
+// hexadecimal, 1 to 0xFFFFFFFF (X's ids are 32 bits on the wire), nothing before or after.
+std::optional<unsigned long> WindowIdFromText(std::string_view text);
+inline constexpr const char* WindowIdRule = "decimal or 0x hex, 1 to 0xffffffff";
+
 // `args` without the program's name. "--flag" is taken as "-flag".
 FlagResult ParseHackFlags(const std::vector<std::string>& args);
 
