@@ -1,13 +1,8 @@
 #include "config/memory_registry.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "platform/pixel_surface.h"
 
@@ -325,6 +320,11 @@ bool MemoryRegistry::FoldedLess::operator()(std::string_view a, std::string_view
 
 MemoryRegistry::MemoryRegistry() = default;
 
+std::string MemoryRegistry::TooLargeError() {
+  return "larger than a settings file can be (" + std::to_string(MaxRegFileSize) +
+         " bytes at most)";
+}
+
 MemoryRegistry::Key::Key(const Key& other) : values(other.values), nextOrder(other.nextOrder) {
   for (const auto& [name, sub] : other.subkeys) subkeys.emplace(name, std::make_unique<Key>(*sub));
 }
@@ -334,52 +334,9 @@ MemoryRegistry::Key& MemoryRegistry::Key::operator=(const Key& other) {
   return *this;
 }
 
-bool MemoryRegistry::LoadRegFile(const std::string& path) {
-  // Checked before opening: opening a pipe or a device could block, reading one never end.
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error) {
-    loadError_ = "cannot open it: " + error.message();
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    loadError_ = std::filesystem::is_directory(status) ? "a directory, not a settings file"
-                                                       : "not a regular file";
-    return false;
-  }
-  const auto tooLarge = [this] {
-    loadError_ = "larger than a settings file can be (" + std::to_string(MaxRegFileSize) +
-                 " bytes at most)";
-    return false;
-  };
-  const auto size = std::filesystem::file_size(path, error);
-  if (!error && size > MaxRegFileSize) return tooLarge();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    loadError_ = std::string("cannot open it: ") + std::strerror(errno);
-    return false;
-  }
-  // One byte beyond the cap tells a file that grew (or claims no size, as /proc's do) from one
-  // that fits.
-  std::string text(MaxRegFileSize + 1, '\0');
-  const std::size_t read = std::fread(text.data(), 1, text.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    loadError_ = std::string("cannot read it: ") + std::strerror(readError);
-    return false;
-  }
-  if (read > MaxRegFileSize) return tooLarge();
-  text.resize(read);
-  text.shrink_to_fit();
-  return LoadRegText(text);
-}
-
 bool MemoryRegistry::LoadRegText(const std::string& text) {
   if (text.size() > MaxRegFileSize) {
-    loadError_ = "larger than a settings file can be (" + std::to_string(MaxRegFileSize) +
-                 " bytes at most)";
+    loadError_ = TooLargeError();
     return false;
   }
   RegParser parser(text);

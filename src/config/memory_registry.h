@@ -25,7 +25,8 @@ class MemoryRegistry {
   // Applies a REGEDIT4 or "Windows Registry Editor Version 5.00" file. Only HKEY_CURRENT_USER
   // sections are taken; other hives are skipped. On a syntax error nothing at all is applied.
   // Only a regular file is read, and none larger than MaxRegFileSize: a settings file may come
-  // from anyone, and a device, a pipe or a huge file must not hold the program.
+  // from anyone, and a device, a pipe or a huge file must not hold the program. (In
+  // config/settings_file.cpp, library drellow_settings_file: the page reads no files.)
   bool LoadRegFile(const std::string& path);
   bool LoadRegText(const std::string& text);
   // Why the last load failed ("line 12: key name longer than 255 characters"); empty after one
@@ -93,6 +94,7 @@ class MemoryRegistry {
     std::uint64_t nextOrder = 0;
   };
 
+  static std::string TooLargeError();
   const Key* FindKey(std::string_view path) const;
   Key* FindKey(std::string_view path);
   // The key, created with its missing parents; null for a path that cannot be a key.

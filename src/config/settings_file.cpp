@@ -1,0 +1,55 @@
+// Reading a settings file from disk, kept apart from the .reg parser: the page has no files, and
+// its C library no file system.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "config/memory_registry.h"
+
+namespace drellow {
+
+bool MemoryRegistry::LoadRegFile(const std::string& path) {
+  // Checked before opening: opening a pipe or a device could block, reading one never end.
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error) {
+    loadError_ = "cannot open it: " + error.message();
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    loadError_ = std::filesystem::is_directory(status) ? "a directory, not a settings file"
+                                                       : "not a regular file";
+    return false;
+  }
+  const auto tooLarge = [this] {
+    loadError_ = TooLargeError();
+    return false;
+  };
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error && size > MaxRegFileSize) return tooLarge();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    loadError_ = std::string("cannot open it: ") + std::strerror(errno);
+    return false;
+  }
+  // One byte beyond the cap tells a file that grew (or claims no size, as /proc's do) from one
+  // that fits.
+  std::string text(MaxRegFileSize + 1, '\0');
+  const std::size_t read = std::fread(text.data(), 1, text.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  if (failed) {
+    loadError_ = std::string("cannot read it: ") + std::strerror(readError);
+    return false;
+  }
+  if (read > MaxRegFileSize) return tooLarge();
+  text.resize(read);
+  text.shrink_to_fit();
+  return LoadRegText(text);
+}
+
+}  // namespace drellow
