@@ -166,15 +166,17 @@ function screenSize() {
   const cap = (n) => Math.min(MAX_SIDE, Math.max(1, Math.round(n * ratio)));
   return [cap(innerWidth), cap(innerHeight), Math.round(96 * ratio)];
 }
-// The frames run at once on start for a test's trace, bounded so a page never stalls on them.
-function tracedFrames() {
-  const asked = Number(params.get('trace')) || 0;
-  if (asked > MAX_TRACED && !traceCapped) {
+// The frames run at once on start for a test's trace, bounded so a page never stalls on them: a
+// screen of 1024 x 768 traces up to 10000, a larger one as many fewer as it has more pixels.
+function tracedFrames(width, height) {
+  const asked = Math.floor(Number(params.get('trace')) || 0);
+  const most = Math.max(1, Math.min(MAX_TRACED, Math.floor(MAX_TRACED * 1024 * 768 / (width * height))));
+  if (asked > most && !traceCapped) {
     traceCapped = true;
-    report(`trace=${params.get('trace')} is more than the ${MAX_TRACED} frames a page traces: ` +
-      `it traces ${MAX_TRACED}`);
+    report(`trace=${params.get('trace')} is more than the ${most} frames the page traces at ` +
+      `${width}x${height}: it traces ${most}`);
   }
-  return Math.max(0, Math.min(MAX_TRACED, Math.floor(asked)));
+  return Math.max(0, Math.min(most, asked));
 }
 function start() {
   const [width, height, ppi] = screenSize();
@@ -184,7 +186,7 @@ function start() {
   const now = new Date();
   const seed = /^\d{1,10}$/.test(seedParam || '') ? Number(seedParam) % 4294967296
     : ((now.getUTCHours() * 60 + now.getUTCMinutes()) * 60 + now.getUTCSeconds()) * 1000 + now.getUTCMilliseconds();
-  const traced = tracedFrames();
+  const traced = tracedFrames(width, height);
   const tiles = wasm.start(width, height, ppi, params.get('preview') === '1' ? 1 : 0, seed, traced > 0 ? 1 : 0);
   document.body.dataset.tiles = tiles;
   document.body.dataset.canvas = width + 'x' + height + '@' + ppi;
