@@ -26,7 +26,7 @@ class MemoryRegistry {
   // sections are taken; other hives are skipped. On a syntax error nothing at all is applied.
   // Only a regular file is read, and none larger than MaxRegFileSize: a settings file may come
   // from anyone, and a device, a pipe or a huge file must not hold the program. (In
-  // config/settings_file.cpp, library drellow_settings_file: the page reads no files.)
+  // config/settings_file.cpp, which the page leaves out: it reads no files.)
   bool LoadRegFile(const std::string& path);
   bool LoadRegText(const std::string& text);
   // Why the last load failed ("line 12: key name longer than 255 characters"); empty after one

@@ -1,5 +1,5 @@
-// Reading a settings file from disk, kept apart from the .reg parser: the page has no files, and
-// its C library no file system.
+// Reading a settings file from disk, kept apart from the .reg parser: the page reads no files,
+// and its C library has no file system (scripts/web leaves this file out).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,9 @@
 // drellow, the xscreensaver hack: the rain of the Windows saver in an X window. The daemon starts
 // it with -root and $XSCREENSAVER_WINDOW, its settings dialog with -window-id; -window opens a
-// window of its own. SIGTERM or SIGINT end it at once with exit status 0.
+// window of its own. SIGTERM, SIGINT or SIGHUP end it at once: it cleans up, then dies by that
+// signal, as xscreensaver's own hacks do, so the daemon's log calls the end normal.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,39 +12,13 @@
 #include <vector>
 
 #include "config/memory_registry.h"
-#include "xscreensaver/hack_flags.h"
+#include "platform/posix/end_signals.h"
+#include "xscreensaver/hack_options.h"
 #include "xscreensaver/hack_window.h"
 
 namespace {
 
 using namespace drellow;
-
-int signalPipe[2] = {-1, -1};
-// Set once the event loop watches the signal pipe. Until then nothing reads it, and a start that
-// waits (for an X server that does not answer, say) must not outlive the daemon's SIGTERM: the
-// signal ends the hack at once, by its default action, as it ends a hack that catches nothing.
-volatile sig_atomic_t loopWatchesSignals = 0;
-
-void OnSignal(int signal) {
-  if (loopWatchesSignals == 0) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, nullptr);
-    raise(signal);
-    return;
-  }
-  const char byte = 1;
-  [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
-}
-
-bool WatchSignals() {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-  return true;
-}
 
 // A window of its own where -geometry puts it, or why X cannot make it: sizes and places are 16
 // bits on the wire.
@@ -90,8 +62,9 @@ Window MakeOwnWindow(Display* display, const XRectangle& place) {
 
 int main(int argc, char** argv) {
   const char* program = "drellow";
-  // First of all: a SIGTERM that comes while the hack starts ends it as cleanly as a later one.
-  if (!WatchSignals()) {
+  // First of all: a SIGTERM that comes while the hack starts ends it as promptly as a later one.
+  const int signals = WatchEndSignals();
+  if (signals < 0) {
     std::fprintf(stderr, "%s: no pipe for signals\n", program);
     return 1;
   }
@@ -100,15 +73,22 @@ int main(int argc, char** argv) {
     std::fputs(HackUsage(program).c_str(), stdout);
     return 0;
   }
+  if (flags.Version) {
+    std::printf("%s %s\n", program, DRELLOW_VERSION_TEXT);
+    return 0;
+  }
   if (!flags.Error.empty()) {
     std::fprintf(stderr, "%s: %s\n\n%s", program, flags.Error.c_str(), HackUsage(program).c_str());
     return 1;
   }
   const HackOptions& options = flags.Options;
+  for (const std::string& warning : FlagWarnings(options)) {
+    std::fprintf(stderr, "%s: %s\n", program, warning.c_str());
+  }
 
   MemoryRegistry store;
   std::string error;
-  if (!BuildHackStore(options, store, error)) {
+  if (!BuildSettingsStore(options, store, error)) {
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return 1;
   }
@@ -161,13 +141,17 @@ int main(int argc, char** argv) {
 
   unsigned long long hash = 0;
   {
-    HackWindow rain(display, window, ownWindow, options, store, signalPipe[0]);
-    loopWatchesSignals = 1;
+    HackWindow rain(display, window, ownWindow, options, store, signals);
+    LoopWatchesEndSignals();
     rain.Run();
     hash = rain.TraceHashValue();
   }
   if (ownWindow) XDestroyWindow(display, window);
   XCloseDisplay(display);
   if (options.TraceHash) std::printf("%016llx\n", hash);
+  // Asked to end by a signal: end by it, as xscreensaver's own hacks do, now that everything is
+  // cleaned up.
+  std::fflush(stdout);
+  EndBySignalIfAsked(signals);
   return 0;
 }

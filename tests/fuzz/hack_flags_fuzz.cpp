@@ -9,7 +9,7 @@
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
 #include "fuzz_support.h"
-#include "xscreensaver/hack_flags.h"
+#include "xscreensaver/hack_options.h"
 
 namespace drellow {
 namespace {
@@ -45,7 +45,7 @@ void CheckStore(HackOptions options, std::size_t inputSize) {
   options.SettingsFile.clear();  // the file reader has its own target
   MemoryRegistry store;
   std::string error;
-  DRELLOW_FUZZ_CHECK(BuildHackStore(options, store, error), "no store without a file: " + error);
+  DRELLOW_FUZZ_CHECK(BuildSettingsStore(options, store, error), "no store without a file: " + error);
 
   bool anyOfThe23 = false;
   std::size_t held = 0;

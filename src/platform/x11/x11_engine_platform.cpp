@@ -1,12 +1,5 @@
 #include "platform/x11/x11_engine_platform.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <ctime>
-
 #include "platform/x11/x11_surface.h"
 
 namespace drellow {
@@ -15,27 +8,6 @@ std::unique_ptr<Bitmap> X11EnginePlatform::MakeBitmap(int width, int height) {
   auto bitmap = std::make_unique<X11Pixmap>(display_, width, height);
   if (!bitmap->Valid()) return nullptr;
   return bitmap;
-}
-
-void X11EnginePlatform::SetCurrentThreadPriority(ThreadPriority priority) {
-  // The pacing thread only sleeps and asks: at idle priority it waits behind everything else, as
-  // the saver's does on Windows.
-  if (priority != ThreadPriority::Idle) return;
-  sched_param none{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-}
-
-std::uint32_t X11EnginePlatform::MillisecondsOfDay() {
-  if (SeedTime) return *SeedTime;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::uint32_t>((now.tv_sec % 86400) * 1000 + now.tv_nsec / 1000000);
-}
-
-void X11EnginePlatform::Fatal(const std::string& message) {
-  std::fprintf(stderr, "drellow: %s\n", message.c_str());
-  // From the pacing thread: nothing else may run on, and the X connection is the loop's.
-  _exit(1);
 }
 
 }  // namespace drellow
