@@ -15,7 +15,8 @@
 #include "config/settings_store.h"
 
 #if defined(DRELLOW_SANITIZE)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator counts the bytes in use (GCC installs no header that says so).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // NOLINT
 #else
 #include <malloc.h>
 #endif

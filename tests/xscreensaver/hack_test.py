@@ -10,8 +10,11 @@ its window from 1920 x 1080 down to 160 x 120 and up to 3840 x 2160; SIGTERM end
 that signal, as xscreensaver's own hacks end, and the window's end with exit status 0, nothing
 printed; windows of a preview's size for their screen get the preview's cells; katakana come from
 whichever installed face has them, or a message says there is none; colours as typed; bad flags
-give the usage and exit 1; hostile values still rain. With DRELLOW_TSAN (a ThreadSanitizer build)
-its threads run under it.
+give the usage and exit 1; hostile values still rain; settings files that are no ordinary file of
+a settings file's size, window ids beyond X's 32 bits, InputOnly windows and sizes X cannot make
+are refused at once with a message; a signal ends it while it waits for an X server. With
+DRELLOW_TSAN (a ThreadSanitizer build) its threads run under it. DRELLOW may be a build with
+AddressSanitizer: only fontconfig's configuration, kept to the end, is let pass (leaks.supp).
 """
 import ctypes
 import os
@@ -112,8 +115,10 @@ class X:
 def hack(*args, window=None, program=None, env=None, stdin=None):
     """Starts the hack as the daemon does: -root with $XSCREENSAVER_WINDOW, or the flags given."""
     environment = dict(os.environ, **(env or {}))
-    # For a build with AddressSanitizer: fontconfig's own cache, kept to the end, is no leak of ours.
-    environment.setdefault('LSAN_OPTIONS', 'suppressions=' + os.path.join(HERE, 'leaks.supp'))
+    # For a build with AddressSanitizer: the configuration fontconfig keeps to the end is no leak of
+    # ours (whole stacks, so the suppression sees where an allocation was made).
+    environment.setdefault('LSAN_OPTIONS', 'suppressions=' + os.path.join(HERE, 'leaks.supp') +
+                           ':fast_unwind_on_malloc=0:print_suppressions=0')
     if window is not None:
         environment['XSCREENSAVER_WINDOW'] = hex(window)
     # Files, not pipes: a trace can be longer than a pipe holds while nobody reads it.
