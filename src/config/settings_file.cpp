@@ -2,7 +2,6 @@
 // and its C library has no file system (scripts/web leaves this file out).
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -32,7 +31,7 @@ bool MemoryRegistry::LoadRegFile(const std::string& path) {
   if (!error && size > MaxRegFileSize) return tooLarge();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    loadError_ = std::string("cannot open it: ") + std::strerror(errno);
+    loadError_ = "cannot open it: " + std::error_code(errno, std::generic_category()).message();
     return false;
   }
   // One byte beyond the cap tells a file that grew (or claims no size, as /proc's do) from one
@@ -43,7 +42,7 @@ bool MemoryRegistry::LoadRegFile(const std::string& path) {
   const int readError = errno;
   std::fclose(file);
   if (failed) {
-    loadError_ = std::string("cannot read it: ") + std::strerror(readError);
+    loadError_ = "cannot read it: " + std::error_code(readError, std::generic_category()).message();
     return false;
   }
   if (read > MaxRegFileSize) return tooLarge();

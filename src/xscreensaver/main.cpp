@@ -43,10 +43,9 @@ Window MakeOwnWindow(Display* display, const XRectangle& place) {
   const int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
-  const Window window =
-      XCreateWindow(display, RootWindow(display, screen), place.x, place.y, place.width,
-                    place.height, 0, CopyFromParent,
-                    InputOutput, CopyFromParent, CWBackPixel, &attributes);
+  const Window window = XCreateWindow(display, RootWindow(display, screen), place.x, place.y,
+                                      place.width, place.height, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWBackPixel, &attributes);
   XStoreName(display, window, "drellow");
   XClassHint hint{const_cast<char*>("drellow"), const_cast<char*>("Drellow")};
   XSetClassHint(display, window, &hint);

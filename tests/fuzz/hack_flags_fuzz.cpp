@@ -45,7 +45,8 @@ void CheckStore(HackOptions options, std::size_t inputSize) {
   options.SettingsFile.clear();  // the file reader has its own target
   MemoryRegistry store;
   std::string error;
-  DRELLOW_FUZZ_CHECK(BuildSettingsStore(options, store, error), "no store without a file: " + error);
+  DRELLOW_FUZZ_CHECK(BuildSettingsStore(options, store, error),
+                     "no store without a file: " + error);
 
   bool anyOfThe23 = false;
   std::size_t held = 0;
@@ -63,18 +64,18 @@ void CheckStore(HackOptions options, std::size_t inputSize) {
     if (expected) {
       DRELLOW_FUZZ_CHECK(stored == expected, n + " is not what its last readable flag gave");
       const bool text = name == "CustomText" || name == "FontName";
-      DRELLOW_FUZZ_CHECK(
-          text ? expected->type == value_type::Sz && !expected->data.empty() &&
-                     expected->data.back() == 0
-               : expected->type == value_type::Dword && expected->data.size() == 4,
-          n + " is held as a value of the wrong kind");
+      DRELLOW_FUZZ_CHECK(text ? expected->type == value_type::Sz && !expected->data.empty() &&
+                                    expected->data.back() == 0
+                              : expected->type == value_type::Dword && expected->data.size() == 4,
+                         n + " is held as a value of the wrong kind");
     }
     if (stored) held += stored->data.size();
   }
   if (anyOfThe23) {
     for (const std::string_view name : StoreValueNames) {
-      DRELLOW_FUZZ_CHECK(store.Find(kKey, std::string(name)).has_value(),
-                         std::string(name) + " is missing from a store a flag of the 23 made whole");
+      DRELLOW_FUZZ_CHECK(
+          store.Find(kKey, std::string(name)).has_value(),
+          std::string(name) + " is missing from a store a flag of the 23 made whole");
     }
   } else {
     for (const std::string_view name : StoreValueNames) {

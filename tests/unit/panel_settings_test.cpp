@@ -26,9 +26,18 @@ std::string EveryByte(bool upward) {
 }
 
 TEST(PanelLines, AValueStaysOneValueWhateverItsBytes) {
-  const std::string cases[] = {
-      "AB\nSpeed=0\nCellSize=7", "A\rB", "\\", "\\x0a", "\\\\x41", "C:\\dir\\", "tab\there",
-      std::string("zero\0in", 7), "\x7f\x1b[2J", EveryByte(true), "=", ""};
+  const std::string cases[] = {"AB\nSpeed=0\nCellSize=7",
+                               "A\rB",
+                               "\\",
+                               "\\x0a",
+                               "\\\\x41",
+                               "C:\\dir\\",
+                               "tab\there",
+                               std::string("zero\0in", 7),
+                               "\x7f\x1b[2J",
+                               EveryByte(true),
+                               "=",
+                               ""};
   for (const std::string& value : cases) {
     SCOPED_TRACE(value);
     const std::string escaped = EscapeLineValue(value);
@@ -38,9 +47,8 @@ TEST(PanelLines, AValueStaysOneValueWhateverItsBytes) {
     EXPECT_EQ(UnescapeLineValue(escaped), value);
     PanelView view;
     ReadSettingsLines("Speed=3\nCustomText=" + escaped + "\nDensity=2\n", view);
-    EXPECT_EQ(view.Values(),
-              (std::map<std::string, std::string>{
-                  {"Speed", "3"}, {"CustomText", value}, {"Density", "2"}}));
+    EXPECT_EQ(view.Values(), (std::map<std::string, std::string>{
+                                 {"Speed", "3"}, {"CustomText", value}, {"Density", "2"}}));
   }
 }
 
@@ -77,7 +85,8 @@ TEST(PanelLines, StoreToLinesToExportToReaderGivesTheSameStore) {
       const std::string line = reg.substr(start, end - start);
       const bool ours = line.empty() || line == "Windows Registry Editor Version 5.00" ||
                         line.rfind("; ", 0) == 0 || line == "[HKEY_CURRENT_USER\\" + kKey + "]" ||
-                        (line.size() > 2 && line[0] == '"') || (continued && line.rfind("  ", 0) == 0);
+                        (line.size() > 2 && line[0] == '"') ||
+                        (continued && line.rfind("  ", 0) == 0);
       EXPECT_TRUE(ours) << line;
       for (const char c : line) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << line;
       continued = !line.empty() && line.back() == '\\' &&
