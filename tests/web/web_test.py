@@ -260,6 +260,17 @@ def test_bad_reg_import_is_refused():
     text = element(dom, 'message') or ''
     check('Not imported' in text and 'line 4' in text, f'a bad .reg is refused naming its line: "{text}"')
     check('Density=6' in (element(dom, 'engine-settings') or ''), 'the refused file changes nothing')
+    # Deep key paths, far more than any settings file: refused at once, not held for seconds.
+    with open(os.path.join(SERVED, 'deep.reg'), 'w') as out:
+        out.write('REGEDIT4\n')
+        while out.tell() < 8 << 20:
+            out.write('[HKEY_CURRENT_USER\\Software' + ('\\' + 'n' * 255) * 511 + ']\n')
+    started = time.monotonic()
+    dom, console = page_dom('import=deep.reg&Density=6')
+    text = element(dom, 'message') or ''
+    check('Not imported: larger than a settings file can be' in text and
+          'Density=6' in (element(dom, 'engine-settings') or ''),
+          f'an 8 MB file of deep key paths is refused in {time.monotonic() - started:.1f} s: "{text}"')
     good = reg_file(dict(CONFIGURED), 'good.reg')
     dom, console = page_dom('import=' + os.path.basename(good))
     check((element(dom, 'message') or '') == 'Imported.' and
