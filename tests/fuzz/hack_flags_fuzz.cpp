@@ -1,7 +1,8 @@
 // The hack's command line and the store it builds: any arguments are taken or refused with a
 // reason, never half-taken; a window id is taken exactly when it is one of X's 32-bit ids; a store
-// holds, for each value, what its last readable flag gave, all of the 23 once any of them is
-// given, and no more than the flags carried. Input: the arguments, separated by zero bytes.
+// holds, for each value, what its last readable flag gave (none beyond the 23 when FirstUse asks
+// for the built-in look), all of the 23 once any of them is given, and no more than the flags
+// carried. Input: the arguments, separated by zero bytes.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ void CheckStore(HackOptions options, std::size_t inputSize) {
   DRELLOW_FUZZ_CHECK(BuildSettingsStore(options, store, error),
                      "no store without a file: " + error);
 
+  // A FirstUse other than 0 asks for the built-in look: the values beyond the 23 are dropped.
+  bool builtInLook = false;
+  for (const auto& [name, text] : options.Values) {
+    const auto value = name == "FirstUse" ? StoreValueFromFlag(name, text) : std::nullopt;
+    if (value) builtInLook = value->data != std::vector<std::uint8_t>{0, 0, 0, 0};
+  }
   bool anyOfThe23 = false;
   std::size_t held = 0;
   for (const std::string_view name : AllNames()) {
@@ -60,6 +67,7 @@ void CheckStore(HackOptions options, std::size_t inputSize) {
     const bool ofThe23 =
         std::find(StoreValueNames.begin(), StoreValueNames.end(), name) != StoreValueNames.end();
     if (expected && ofThe23) anyOfThe23 = true;
+    if (builtInLook && !ofThe23) expected.reset();
     const auto stored = store.Find(kKey, n);
     if (expected) {
       DRELLOW_FUZZ_CHECK(stored == expected, n + " is not what its last readable flag gave");
@@ -68,6 +76,9 @@ void CheckStore(HackOptions options, std::size_t inputSize) {
                                     expected->data.back() == 0
                               : expected->type == value_type::Dword && expected->data.size() == 4,
                          n + " is held as a value of the wrong kind");
+    }
+    if (builtInLook && !ofThe23) {
+      DRELLOW_FUZZ_CHECK(!stored, n + " is kept beside the built-in look");
     }
     if (stored) held += stored->data.size();
   }

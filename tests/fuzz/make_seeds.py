@@ -160,6 +160,8 @@ def hack_flags_seeds():
                                  '-tracers', '0x7fffffff', '-seed', '4294967295', '-frames', '10']),
             ('tests', ['-settings', 'a.reg', '-seed', '4242', '-frames', '10', '-trace-hash']),
             ('refused', ['-bogus', '-help']),
+            ('built-in-look', ['-first-use', '1', '-font-colour', '#FFBF00', '-text-a8', '1',
+                               '-density', '7']),
     ]:
         write('hack_flags', name, '\0'.join(args).encode())
 
