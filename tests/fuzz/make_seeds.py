@@ -138,6 +138,34 @@ def reg_file_seeds():
     write('reg_file', 'version5-utf16.reg', b'\xff\xfe' + text.encode('utf-16-le'))
     write('reg_file', 'bad-line.reg', b'REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n'
           b'"V"=dword:1\n"W"=hex:1g\n')
+    # As deep as a registry goes, values under the deepest key, then a second path beside it: the
+    # fuzzer lengthens the names.
+    deep = b'\\'.join(b'K%015d' % i for i in range(511))
+    write('reg_file', 'deep-path.reg', b'REGEDIT4\n[HKEY_CURRENT_USER\\Software\\' + deep + b']\n' +
+          b''.join(b'"V%d"=dword:1\n' % i for i in range(8)) +
+          b'[HKEY_CURRENT_USER\\Other\\' + deep + b']\n"T"="x"\n')
+
+
+def hack_flags_seeds():
+    # The arguments as the hack gets them, separated by zero bytes.
+    for name, args in [
+            ('daemon', ['-root']),
+            ('preview', ['-window-id', '0x1e00007', '-fps']),
+            ('window-ids', ['-window-id', '4294967295', '-window-id', '0x100000000', '-root']),
+            ('own-window', ['-window', '-geometry', '640x480+10+10', '-display', ':0', '-sync']),
+            ('every-value', [a for i, n in enumerate(NAMES + EXTRA_NAMES)
+                             for a in ('-' + ''.join('-' + c.lower() if c.isupper() and j else
+                                                    c.lower() for j, c in enumerate(n)), str(i))]),
+            ('texts', ['-custom-text', 'AB\nSpeed=0', '-font-name', 'Caf\u00e9 \u2603', '-text-a7', '1',
+                       '-font-colour', '#FFBF00']),
+            ('hostile-numbers', ['-density', '99999999999', '-cell-size', '-5', '-speed', '0x',
+                                 '-tracers', '0x7fffffff', '-seed', '4294967295', '-frames', '10']),
+            ('tests', ['-settings', 'a.reg', '-seed', '4242', '-frames', '10', '-trace-hash']),
+            ('refused', ['-bogus', '-help']),
+            ('built-in-look', ['-first-use', '1', '-font-colour', '#FFBF00', '-text-a8', '1',
+                               '-density', '7']),
+    ]:
+        write('hack_flags', name, '\0'.join(args).encode())
 
 
 def address_seeds():
@@ -162,3 +190,4 @@ if __name__ == '__main__':
     command_line_seeds()
     reg_file_seeds()
     address_seeds()
+    hack_flags_seeds()

@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 import zlib
 
@@ -301,10 +302,90 @@ def test_bad_reg_import_is_refused():
     text = element(dom, 'message') or ''
     check('Not imported' in text and 'line 4' in text, f'a bad .reg is refused naming its line: "{text}"')
     check('Density=6' in (element(dom, 'engine-settings') or ''), 'the refused file changes nothing')
+    # Deep key paths, far more than any settings file: refused at once, not held for seconds.
+    with open(os.path.join(SERVED, 'deep.reg'), 'w') as out:
+        out.write('REGEDIT4\n')
+        while out.tell() < 8 << 20:
+            out.write('[HKEY_CURRENT_USER\\Software' + ('\\' + 'n' * 255) * 511 + ']\n')
+    started = time.monotonic()
+    dom, console = page_dom('import=deep.reg&Density=6')
+    text = element(dom, 'message') or ''
+    check('Not imported: larger than a settings file can be' in text and
+          'Density=6' in (element(dom, 'engine-settings') or ''),
+          f'an 8 MB file of deep key paths is refused in {time.monotonic() - started:.1f} s: "{text}"')
     good = reg_file(dict(CONFIGURED), 'good.reg')
     dom, console = page_dom('import=' + os.path.basename(good))
     check((element(dom, 'message') or '') == 'Imported.' and
           'Density=7' in (element(dom, 'engine-settings') or ''), 'a good .reg is imported and runs')
+
+
+def test_text_values_keep_their_line_breaks():
+    # A text with line breaks stays that text: it becomes no other settings in the panel, the
+    # rain or the export, and the export writes it as regedit does (hex(1)), never raw in quotes.
+    cases = [
+        ('CustomText=AB%0ASpeed%3D0%0ACellSize%3D7&Speed=3&TextA7=1', 'AB\nSpeed=0\nCellSize=7'),
+        ('CustomText=A%0DB&TextA7=1', 'A\rB'),
+        ('FontName=x%0A%5B-HKEY_CURRENT_USER%5CSoftware%5D%0A%22a%22%3D%22b', None),
+    ]
+    for query, text in cases:
+        dom, console = page_dom(query + '&seed=1')
+        exported = element(dom, 'reg') or ''
+        # The first line: the texts follow it as they are, line breaks and all.
+        fields = settings_of((element(dom, 'engine-settings') or 'settings').split('\n')[0])
+        lines = exported.split('\n')
+        ours = all(not line or line.startswith(('Windows Registry Editor', '; ', '"', '  ')) or
+                   line == '[HKEY_CURRENT_USER\\Software\\Drellow107]' for line in lines)
+        raw = [line for line in lines if re.search(r'"[^"]*[\x00-\x1f][^"]*"', line)]
+        check(ours and not raw and '\r' not in exported, f'{query}: the export holds only Drellow\'s key '
+              f'and no control byte in quotes ({[l for l in lines if l][:6]})')
+        speed = 'dword:00000003' if 'Speed=3' in query else 'dword:00000001'
+        check(f'"Speed"={speed}' in exported and '"CellSize"=dword:00000003' in exported and
+              fields.get('FrameDelay') == ('0' if 'Speed=3' in query else '30') and
+              fields.get('CellSize') == '24', f'{query}: Speed and CellSize as given ({fields})')
+        path = os.path.join(SERVED, 'texts.reg')
+        with open(path, 'w', encoding='latin-1') as out:
+            out.write(exported)
+        if text is not None:
+            read = subprocess.run([SIM, '--reg', path, '--settings'], capture_output=True,
+                                  timeout=60)
+            out = read.stdout.decode('latin-1')
+            check(read.returncode == 0 and f'CustomText={text}\n' in out,
+                  f'{query}: the export reads back as the same text ({out[-120:]!r})')
+        check(not console, f'{query}: no console output ({console[:2]})')
+    # A .reg whose text holds line breaks, imported: the text stays text.
+    path = reg_file({k: v for k, v in dict(DEFAULTS, Speed=3).items() if k != 'CustomText'},
+                    'breaks.reg')
+    with open(path) as given:
+        lines = given.read().split('\n')
+    # In its place among the 23, as REG_EXPAND_SZ bytes: "A", a line break, "Speed=0".
+    lines.insert(lines.index('"CellSize"=dword:00000003') + 1,
+                 '"CustomText"=hex(2):' + ','.join('%02x' % b for b in b'A\nSpeed=0\0'))
+    with open(path, 'w') as out:
+        out.write('\n'.join(lines))
+    dom, console = page_dom('import=breaks.reg')
+    exported = element(dom, 'reg') or ''
+    settings = element(dom, 'engine-settings') or ''
+    check((element(dom, 'message') or '') == 'Imported.' and '"Speed"=dword:00000003' in exported
+          and 'FrameDelay=0 ' in settings and 'CustomText=A\nSpeed=0\n' in settings,
+          f'an imported text with a line break changes no other setting ({element(dom, "message")!r}, '
+          f'{settings!r}, {exported[-300:]!r})')
+
+
+def test_sizes_and_traces_are_bounded():
+    # A canvas the browser cannot make, or a trace that would hold the page for minutes: the page
+    # says so in its error box and its console, and rains at a size and length it can.
+    for query, said in [('screen=20000x20000&seed=1', 'screen=20000x20000 is not a size'),
+                        ('screen=8193x100&seed=1', 'screen=8193x100 is not a size'),
+                        ('trace=100000&screen=4000x4000&seed=1', 'trace=100000 is more than')]:
+        started = time.monotonic()
+        dom, console, shot = page_shot(query, 'web-bounded.png', size=(480, 360), budget=5000)
+        took = time.monotonic() - started
+        lit, regions = rain_regions(shot, 2, 1)
+        errors = element(dom, 'errors') or ''
+        check(said in errors and any(said in line for line in console) and lit == regions and
+              'data-ready="1"' in dom,
+              f'{query}: rains ({lit} of {regions} halves) in {took:.1f} s and says why '
+              f'({errors.strip()!r}, console {console[:1]})')
 
 
 def test_hostile_addresses_rain():
