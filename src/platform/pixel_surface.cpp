@@ -68,7 +68,10 @@ bool PixelSurface::ReadPixels(const Rect& rect, std::span<Color> pixels) {
   if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
   std::size_t at = 0;
   for (int y = rect.Top; y < rect.Bottom; ++y) {
-    for (int x = rect.Left; x < rect.Right; ++x) pixels[at++] = pixels_[Index(x, y)] & 0x00FFFFFFu;
+    // Word's swap is its own inverse: the surface's word back as a colour.
+    for (int x = rect.Left; x < rect.Right; ++x) {
+      pixels[at++] = Word(pixels_[Index(x, y)], order_) & 0x00FFFFFFu;
+    }
   }
   return true;
 }
@@ -77,7 +80,7 @@ bool PixelSurface::WritePixels(const Rect& rect, std::span<const Color> pixels) 
   if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
   std::size_t at = 0;
   for (int y = rect.Top; y < rect.Bottom; ++y) {
-    for (int x = rect.Left; x < rect.Right; ++x) pixels_[Index(x, y)] = Opaque(pixels[at++]);
+    for (int x = rect.Left; x < rect.Right; ++x) pixels_[Index(x, y)] = Word(pixels[at++], order_);
   }
   Changed(rect);
   return true;

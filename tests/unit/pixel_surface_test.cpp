@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "common/engine_rig.h"
 #include "engine/tiled_rain.h"
@@ -162,6 +163,26 @@ TEST(PixelSurface, KeepsTheRectangleChangedSinceItWasLastTaken) {
   surface.SetBrushStyle(BrushStyle::Clear);
   surface.FillRect(Rect{0, 0, 100, 50});
   EXPECT_EQ(surface.TakeChanged().Right, 0) << "a clear brush changes nothing";
+}
+
+// What the glow reads back and writes is a colour (0x00BBGGRR) in either order of the surface's
+// words, so a halo keeps its hue on a surface held in a Wayland buffer's order.
+TEST(PixelSurface, ReadsAndWritesPixelsAsColoursInEitherOrder) {
+  PatternText text;
+  for (const PixelOrder order : {PixelOrder::Rgba, PixelOrder::Bgra}) {
+    SCOPED_TRACE(order == PixelOrder::Bgra ? "bgra" : "rgba");
+    PixelSurface surface(8, 4, text, order);
+    surface.SetBrushColor(0x0000BFFF);  // amber
+    surface.FillRect(Rect{0, 0, 4, 4});
+    const std::vector<Color> written = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00123456};
+    ASSERT_TRUE(surface.WritePixels(Rect{4, 0, 8, 1}, written));
+    EXPECT_EQ(surface.Pixel(4, 0), PixelSurface::Word(0x000000FF, order));
+    std::vector<Color> read(4);
+    ASSERT_TRUE(surface.ReadPixels(Rect{4, 0, 8, 1}, read));
+    EXPECT_EQ(read, written);
+    ASSERT_TRUE(surface.ReadPixels(Rect{0, 3, 4, 4}, read));
+    EXPECT_EQ(read, std::vector<Color>(4, 0x0000BFFF));
+  }
 }
 
 }  // namespace
