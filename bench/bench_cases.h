@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config/memory_registry.h"
+#include "config/settings_store.h"
 #include "engine/saver_thread.h"
 
 namespace drellow::bench {
@@ -13,12 +14,18 @@ struct FrameCase {
   const char* name;
   int width, height;
   bool worst;
+  int glow = 0;  // the Glow value stored beside them; 0: none stored
 
-  // Writes the case's settings into a store: none for the defaults, worst-case.reg otherwise.
+  // Writes the case's settings into a store: none for the defaults, worst-case.reg otherwise,
+  // and the glow.
   void Store(MemoryRegistry& registry) const {
     if (worst && !registry.LoadRegFile(DRELLOW_BENCH_DIR "/worst-case.reg")) {
       std::fprintf(stderr, "cannot read %s/worst-case.reg\n", DRELLOW_BENCH_DIR);
       std::exit(2);
+    }
+    if (glow != 0) {
+      RegistryValue value{value_type::Dword, {static_cast<std::uint8_t>(glow), 0, 0, 0}};
+      registry.SetValue(std::string(StoreKeyPath), std::string(GlowName), value);
     }
   }
 };
@@ -34,5 +41,9 @@ inline FrameCase DefaultCase() { return {"default 1920x1080", 1920, 1080, false}
 inline FrameCase WorstCase() { return {"worst case 1920x1080", 1920, 1080, true}; }
 // The worst case on the largest screen the 161 x 129 grid covers at 8-pixel cells.
 inline FrameCase WorstCaseFits() { return {"worst case 1288x1032", 1288, 1032, true}; }
+// The same with a strong glow: halos are made with the glyph images, so a frame should cost
+// what it costs without.
+inline FrameCase DefaultGlowCase() { return {"default, strong glow", 1920, 1080, false, 2}; }
+inline FrameCase WorstGlowCase() { return {"worst case, strong glow", 1920, 1080, true, 2}; }
 
 }  // namespace drellow::bench

@@ -39,6 +39,7 @@ struct EngineSettings {
   std::uint32_t FontColour = defaults::FontColour;
   bool Katakana = defaults::Katakana;
   MonitorChoice Monitors = defaults::Monitors;
+  GlowLevel Glow = defaults::Glow;
 };
 
 // What the engine's reader writes to. The font and the mirror go through setters because they
