@@ -30,6 +30,11 @@ std::uint32_t PixelSurface::Word(Color color, PixelOrder order) {
   return 0xFF000000u | (color & 0x00FFFFFFu);
 }
 
+Color PixelSurface::ColorOf(std::uint32_t word, PixelOrder order) {
+  // Swapping red and blue is its own inverse.
+  return Word(word & 0x00FFFFFFu, order) & 0x00FFFFFFu;
+}
+
 PixelSurface::PixelSurface(int width, int height, TextRasterizer& text, PixelOrder order)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
@@ -68,7 +73,8 @@ bool PixelSurface::ReadPixels(const Rect& rect, std::span<Color> pixels) {
   if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
   std::size_t at = 0;
   for (int y = rect.Top; y < rect.Bottom; ++y) {
-    for (int x = rect.Left; x < rect.Right; ++x) pixels[at++] = pixels_[Index(x, y)] & 0x00FFFFFFu;
+    for (int x = rect.Left; x < rect.Right; ++x)
+      pixels[at++] = ColorOf(pixels_[Index(x, y)], order_);
   }
   return true;
 }
@@ -77,7 +83,7 @@ bool PixelSurface::WritePixels(const Rect& rect, std::span<const Color> pixels) 
   if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
   std::size_t at = 0;
   for (int y = rect.Top; y < rect.Bottom; ++y) {
-    for (int x = rect.Left; x < rect.Right; ++x) pixels_[Index(x, y)] = Opaque(pixels[at++]);
+    for (int x = rect.Left; x < rect.Right; ++x) pixels_[Index(x, y)] = Word(pixels[at++], order_);
   }
   Changed(rect);
   return true;

@@ -164,5 +164,22 @@ TEST(PixelSurface, KeepsTheRectangleChangedSinceItWasLastTaken) {
   EXPECT_EQ(surface.TakeChanged().Right, 0) << "a clear brush changes nothing";
 }
 
+TEST(PixelSurface, PixelsReadAndWrittenAsColoursInEitherOrder) {
+  // The glow reads glyph images and writes their halos back as colours (0x00BBGGRR), whichever
+  // order the surface keeps its words in; Wayland's buffers keep red in the third byte.
+  for (const PixelOrder order : {PixelOrder::Rgba, PixelOrder::Bgra}) {
+    SCOPED_TRACE(order == PixelOrder::Bgra ? "bgra" : "rgba");
+    PatternText text;
+    PixelSurface pixels(4, 2, text, order);
+    const std::vector<Color> written = {0x0000FF, 0x00FF00, 0xFF0000, 0x123456};
+    ASSERT_TRUE(pixels.WritePixels(Rect{0, 0, 4, 1}, written));
+    std::vector<Color> read(4);
+    ASSERT_TRUE(pixels.ReadPixels(Rect{0, 0, 4, 1}, read));
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(pixels.Pixel(0, 0), order == PixelOrder::Bgra ? 0xFFFF0000u : 0xFF0000FFu);
+    EXPECT_EQ(pixels.Pixel(3, 0), order == PixelOrder::Bgra ? 0xFF563412u : 0xFF123456u);
+  }
+}
+
 }  // namespace
 }  // namespace drellow
