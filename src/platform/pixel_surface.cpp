@@ -30,6 +30,11 @@ std::uint32_t PixelSurface::Word(Color color, PixelOrder order) {
   return 0xFF000000u | (color & 0x00FFFFFFu);
 }
 
+Color PixelSurface::ColorOf(std::uint32_t word, PixelOrder order) {
+  // Swapping red and blue is its own inverse.
+  return Word(word & 0x00FFFFFFu, order) & 0x00FFFFFFu;
+}
+
 PixelSurface::PixelSurface(int width, int height, TextRasterizer& text, PixelOrder order)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
@@ -68,10 +73,8 @@ bool PixelSurface::ReadPixels(const Rect& rect, std::span<Color> pixels) {
   if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
   std::size_t at = 0;
   for (int y = rect.Top; y < rect.Bottom; ++y) {
-    // Word's swap is its own inverse: the surface's word back as a colour.
-    for (int x = rect.Left; x < rect.Right; ++x) {
-      pixels[at++] = Word(pixels_[Index(x, y)], order_) & 0x00FFFFFFu;
-    }
+    for (int x = rect.Left; x < rect.Right; ++x)
+      pixels[at++] = ColorOf(pixels_[Index(x, y)], order_);
   }
   return true;
 }

@@ -65,6 +65,8 @@ class PixelSurface : public Bitmap {
   static int PixelHeight(int points, int pixelsPerInch);
   // A colour (0x00BBGGRR) as a word of a surface of `order`.
   static std::uint32_t Word(Color color, PixelOrder order);
+  // A word of a surface of `order` as the colour it holds.
+  static Color ColorOf(std::uint32_t word, PixelOrder order);
   // A byte of the ANSI code page (Windows-1252) as the character it stands for.
   static char16_t FromCodePage(unsigned char byte);
 

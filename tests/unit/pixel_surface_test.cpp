@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "common/engine_rig.h"
 #include "engine/tiled_rain.h"
@@ -165,23 +164,20 @@ TEST(PixelSurface, KeepsTheRectangleChangedSinceItWasLastTaken) {
   EXPECT_EQ(surface.TakeChanged().Right, 0) << "a clear brush changes nothing";
 }
 
-// What the glow reads back and writes is a colour (0x00BBGGRR) in either order of the surface's
-// words, so a halo keeps its hue on a surface held in a Wayland buffer's order.
-TEST(PixelSurface, ReadsAndWritesPixelsAsColoursInEitherOrder) {
-  PatternText text;
+TEST(PixelSurface, PixelsReadAndWrittenAsColoursInEitherOrder) {
+  // The glow reads glyph images and writes their halos back as colours (0x00BBGGRR), whichever
+  // order the surface keeps its words in; Wayland's buffers keep red in the third byte.
   for (const PixelOrder order : {PixelOrder::Rgba, PixelOrder::Bgra}) {
     SCOPED_TRACE(order == PixelOrder::Bgra ? "bgra" : "rgba");
-    PixelSurface surface(8, 4, text, order);
-    surface.SetBrushColor(0x0000BFFF);  // amber
-    surface.FillRect(Rect{0, 0, 4, 4});
-    const std::vector<Color> written = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00123456};
-    ASSERT_TRUE(surface.WritePixels(Rect{4, 0, 8, 1}, written));
-    EXPECT_EQ(surface.Pixel(4, 0), PixelSurface::Word(0x000000FF, order));
+    PatternText text;
+    PixelSurface pixels(4, 2, text, order);
+    const std::vector<Color> written = {0x0000FF, 0x00FF00, 0xFF0000, 0x123456};
+    ASSERT_TRUE(pixels.WritePixels(Rect{0, 0, 4, 1}, written));
     std::vector<Color> read(4);
-    ASSERT_TRUE(surface.ReadPixels(Rect{4, 0, 8, 1}, read));
+    ASSERT_TRUE(pixels.ReadPixels(Rect{0, 0, 4, 1}, read));
     EXPECT_EQ(read, written);
-    ASSERT_TRUE(surface.ReadPixels(Rect{0, 3, 4, 4}, read));
-    EXPECT_EQ(read, std::vector<Color>(4, 0x0000BFFF));
+    EXPECT_EQ(pixels.Pixel(0, 0), order == PixelOrder::Bgra ? 0xFFFF0000u : 0xFF0000FFu);
+    EXPECT_EQ(pixels.Pixel(3, 0), order == PixelOrder::Bgra ? 0xFF563412u : 0xFF123456u);
   }
 }
 
