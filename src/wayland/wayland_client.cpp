@@ -13,6 +13,7 @@
 #include "engine/frame_pacer.h"
 #include "engine/random.h"
 #include "platform/output_scale.h"
+#include "platform/posix/end_signals.h"
 
 namespace drellow {
 
@@ -625,6 +626,8 @@ bool WaylandClient::Run(std::string& error) {
   wl_callback_add_listener(sync, &syncListener, &syncs);
   const int connection = wl_display_get_fd(display_);
   bool lost = false;
+  // From here on the loop below hears the ending signals, so they end it after its clean-up.
+  LoopWatchesEndSignals();
   while (!ending_) {
     while (wl_display_prepare_read(display_) != 0) {
       if (wl_display_dispatch_pending(display_) < 0) break;
