@@ -71,6 +71,7 @@ constexpr ControlRow Controls[] = {
   {"LabelMonitors",     Label,    "GroupBoxLook",    12, 184, 154,  14, "Rain on",                       -1, 0, 0, "",             "",                    0},
   {"RadioEvery",        RadioButton, "GroupBoxLook", 12, 202, 154,  17, "Every monitor",                  4, 0, 0, "",             "",                    Group},
   {"RadioMain",         RadioButton, "GroupBoxLook", 12, 222, 154,  17, "The main monitor only",          5, 0, 0, "Monitors",     "",                    0},
+  {"CheckBoxClock",     CheckBox, "GroupBoxLook",    12, 248, 154,  17, "Show the time",                  6, 0, 0, "Clock",        "",                    Group},
 
   {"Label7",            Label,    "GroupBox5",       16,  22,  36,  14, "Density",                       -1, 0, 0, "",             "",                    0},
   {"TrackBarDensity",   TrackBar, "GroupBox5",       60,  19, 100,  22, "",                               2, 9, 0, "Density",      "",                    0},

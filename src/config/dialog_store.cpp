@@ -81,6 +81,7 @@ void ShowExtraValues(ConfigView& view, const EngineSettings& settings) {
   const bool mainOnly = settings.Monitors == MonitorChoice::PrimaryOnly;
   view.SetChecked("RadioEvery", !mainOnly);
   view.SetChecked(ControlOf(MonitorsName), mainOnly);
+  view.SetChecked(ControlOf(ClockName), settings.Clock);
 }
 
 std::optional<std::string> WriteExtraValues(RegistryKey& store, ConfigView& view) {
@@ -96,6 +97,9 @@ std::optional<std::string> WriteExtraValues(RegistryKey& store, ConfigView& view
           std::string(MonitorsName),
           static_cast<int>(mainOnly ? MonitorChoice::PrimaryOnly : MonitorChoice::Every))) {
     return std::string(MonitorsName);
+  }
+  if (!store.WriteInteger(std::string(ClockName), view.Checked(ControlOf(ClockName)) ? 1 : 0)) {
+    return std::string(ClockName);
   }
   return std::nullopt;
 }

@@ -75,6 +75,7 @@ void ReadExtraSettings(RegistryKey& store, EngineSettings& s) {
       monitors && (*monitors == 0 || *monitors == 1)) {
     s.Monitors = static_cast<MonitorChoice>(*monitors);
   }
+  if (const auto clock = store.ReadInteger(std::string(ClockName))) s.Clock = *clock == 1;
 }
 
 void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine) {

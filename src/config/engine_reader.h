@@ -39,6 +39,8 @@ struct EngineSettings {
   std::uint32_t FontColour = defaults::FontColour;
   bool Katakana = defaults::Katakana;
   MonitorChoice Monitors = defaults::Monitors;
+  // The time written in the rain (Clock 1); any other value leaves it off.
+  bool Clock = defaults::Clock;
 };
 
 // What the engine's reader writes to. The font and the mirror go through setters because they

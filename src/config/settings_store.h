@@ -21,8 +21,9 @@ inline constexpr std::array<std::string_view, 23> StoreValueNames = {
 inline constexpr std::string_view FontColourName = "FontColour";
 inline constexpr std::string_view KatakanaName = "TextA8";
 inline constexpr std::string_view MonitorsName = "Monitors";
-inline constexpr std::array<std::string_view, 3> ExtraValueNames = {FontColourName, KatakanaName,
-                                                                    MonitorsName};
+inline constexpr std::string_view ClockName = "Clock";
+inline constexpr std::array<std::string_view, 4> ExtraValueNames = {FontColourName, KatakanaName,
+                                                                    MonitorsName, ClockName};
 
 // Which monitors rain (Monitors).
 enum class MonitorChoice { Every = 0, PrimaryOnly = 1 };
@@ -62,6 +63,7 @@ inline constexpr bool Idle = true;
 inline constexpr std::uint32_t FontColour = 0x0000FF00;
 inline constexpr bool Katakana = false;
 inline constexpr MonitorChoice Monitors = MonitorChoice::Every;
+inline constexpr bool Clock = false;
 }  // namespace defaults
 
 }  // namespace drellow

@@ -19,6 +19,7 @@ int InkOf(std::uint8_t kind, bool flashPhase) {
     case pkHead:
       return flashPhase ? 2 : 3;
     case pkShock:
+    case pkClock:
       return 3;
     default:
       return -1;
@@ -39,6 +40,8 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
   const int ink = InkOf(kind, FlashPhase);
   const Rect to{x, y, x + CellSize, std::min(y + CellSize, bottom)};
   const int height = to.Bottom - to.Top;
+  // The clock's margin is as dark as a blank.
+  if (kind == pkClockMargin) kind = pkBlank;
   if (PlainDrawing || (ink < 0 && kind != pkBlank)) {
     Bitmap& image = DrawGlyphImage(glyph, kind);
     if (height > 0) Canvas->CopyRect(to, image, Rect{0, 0, CellSize, height});
@@ -88,6 +91,7 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
       bitmap.SetFontColor(FlashPhase ? palette.HeadDim : palette.HeadBright);
       break;
     case pkShock:
+    case pkClock:
       bitmap.SetFontColor(palette.HeadBright);
       break;
     default:
@@ -115,6 +119,11 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
 
 void TSaverThread::RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) {
   if (observer_) observer_->OnPaint(column, row, glyph, kind);
+  // Whatever the rain paints over the clock, the clock paints again before the frame ends.
+  if (clock_ && !keepingClock_ && column >= clockLeft_ && column < clockRight_ && row >= clockTop_ &&
+      row < clockBottom_) {
+    clockDirty_[ClockIndex(column, row)] = true;
+  }
   if (kind < pkShock) Chars[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = glyph;
 }
 

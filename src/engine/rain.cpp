@@ -25,6 +25,7 @@ void TSaverThread::ResetGrid() {
   ShockGrowing = false;
   ShockErasing = false;
   LastDrop = -1;
+  MarkClockDirty();
 }
 
 void TSaverThread::DoFrame() {
@@ -36,6 +37,7 @@ void TSaverThread::DoFrame() {
     // The whole display, however large; never less than the 2100 x 2100 pixels this has always
     // cleared, so a smaller surface is cleared exactly as before.
     Canvas->FillRect(Rect{0, 0, std::max(Display.Width, 2100), std::max(Display.Height, 2100)});
+    MarkClockDirty();
   }
   int changes = Random(MaxCol + 1);
   // A taller grid has more cells to change in place: as many changes a cell as the grid of
@@ -54,6 +56,7 @@ void TSaverThread::DoFrame() {
     FlashClock -= 200;
     FlashPhase = !FlashPhase;
   }
+  if (clock_) KeepClock();
 }
 
 void TSaverThread::MutateCells(int count) {
@@ -91,6 +94,10 @@ void TSaverThread::ShiftColumnCells(int column) {
   if (shifted > MaxRow) MoveShiftedColumns();
   ++shifted;
   if (observer_) observer_->OnScroll(column);
+  // The scroll moves the clock's pixels with the rain's: the column's part of it is painted again.
+  if (clock_ && column >= clockLeft_ && column < clockRight_) {
+    for (int r = clockTop_; r < clockBottom_; ++r) clockDirty_[ClockIndex(column, r)] = true;
+  }
   const auto cells = Chars[static_cast<std::size_t>(column)];
   std::copy_backward(cells.begin(), cells.begin() + MaxRow, cells.begin() + MaxRow + 1);
   if (ColumnLive[static_cast<std::size_t>(column)]) {
@@ -140,6 +147,7 @@ void TSaverThread::MoveShiftedColumns() {
       }
       ++c;
     }
+    if (clock_) RepairBelowClock(first, end, rows);
     for (int c = first; c < end; ++c) shifted_[static_cast<std::size_t>(c)] = 0;
     first = end;
   }

@@ -3,11 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "config/engine_reader.h"
 #include "config/katakana.h"
+#include "engine/clock_face.h"
 #include "engine/engine_display.h"
 #include "engine/glyph_cache.h"
 #include "engine/saver_basics.h"
@@ -23,6 +27,9 @@ enum PaintKind : std::uint8_t {
   pkHead = 3,
   pkShock = 4,
   pkShockErase = 5,
+  // The time written in the rain: a lit cell of its digits, and a cell of their dark margin.
+  pkClock = 6,
+  pkClockMargin = 7,
 };
 
 enum DropKind : std::uint8_t { dkEraser = 0, dkTracer = 3 };
@@ -56,6 +63,8 @@ class EngineObserver {
   virtual void OnClear() {}
   virtual void OnScroll(int /*column*/) {}
   virtual void OnPaint(int /*column*/, int /*row*/, std::uint8_t /*glyph*/, std::uint8_t /*kind*/) {}
+  // The clock shows a new time, before it paints it.
+  virtual void OnTime(const std::string& /*shown*/) {}
 };
 
 // The rain engine: reads the settings store once, then draws one frame per DoFrame.
@@ -93,6 +102,13 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   std::uint8_t PickGlyph();
   // Paints a cell from the glyph cache: one copy, or one fill for a blank.
   void PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind);
+  // The last part of a frame step with Clock on: the time read, and every cell of the digits and
+  // their margin that the frame touched painted again.
+  void KeepClock();
+  // The clock's face in monitor cells; none with Clock off or on a display too small for it.
+  const std::optional<ClockFace>& Face() const { return clock_; }
+  // The band's first column on its monitor.
+  int MonitorColumn() const { return clockColumn0_; }
 
   // The display the engine lays out for, its density made usable.
   const EngineDisplay Display;
@@ -173,8 +189,34 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   // shifted alike, then their new top cells.
   void MoveShiftedColumns();
   void RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind);
+  // The clock's layout for this engine's place on its monitor; nothing with Clock off.
+  void SetUpClock();
+  // What a cell of this engine's grid holds of the clock.
+  ClockCell ClockAt(int column, int row) const {
+    return clock_ ? clock_->At(column + clockColumn0_, row) : ClockCell::Rain;
+  }
+  // Every cell of the clock is painted at the end of the frame step.
+  void MarkClockDirty();
+  // After a scroll has copied the clock's pixels below it: the rain's own cells under it put back.
+  void RepairBelowClock(int first, int end, int rows);
+  std::size_t ClockIndex(int column, int row) const {
+    return static_cast<std::size_t>(row - clockTop_) * static_cast<std::size_t>(clockRight_ - clockLeft_) +
+           static_cast<std::size_t>(column - clockLeft_);
+  }
 
   EngineObserver* observer_;
+  std::optional<ClockFace> clock_;
+  // The clock's area in this engine's cells, [left, right) x [top, bottom), cut to the grid.
+  int clockColumn0_ = 0;
+  int clockLeft_ = 0, clockRight_ = 0, clockTop_ = 0, clockBottom_ = 0;
+  std::vector<std::uint8_t> clockGlyphs_;
+  std::vector<ClockCell> clockCells_;
+  std::vector<bool> clockDirty_;
+  std::vector<std::size_t> clockDigits_;
+  // The clock's glyphs change in place from a sequence of their own, so the rain under them draws
+  // what it draws without the clock.
+  std::minstd_rand clockRandom_;
+  bool keepingClock_ = false;
   // The fonts are set up: from now on a new face chooses the katakana's font afresh.
   bool fontsChosen_ = false;
   GlyphCache glyphCache_;

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_engine_platform.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -7,9 +9,26 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/hour_form.h"
 #include "platform/x11/x11_surface.h"
 
 namespace drellow {
+
+X11EnginePlatform::X11EnginePlatform(X11Display& display) : display_(display) {
+  // The user's LC_TIME, without changing the process's own locale.
+  if (locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr))) {
+    twelveHour_ = TwelveHourPosixFormat(nl_langinfo_l(T_FMT, user));
+    freelocale(user);
+  }
+}
+
+WallTime X11EnginePlatform::LocalTime() {
+  if (FixedTime) return *FixedTime;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return WallTime{0, 0, twelveHour_};
+  return WallTime{local.tm_hour, local.tm_min, twelveHour_};
+}
 
 std::unique_ptr<Bitmap> X11EnginePlatform::MakeBitmap(int width, int height) {
   auto bitmap = std::make_unique<X11Pixmap>(display_, width, height);

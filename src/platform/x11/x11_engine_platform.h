@@ -13,21 +13,27 @@ namespace drellow {
 // thread of the X event loop through a MainThreadQueue that the loop polls beside the connection.
 class X11EnginePlatform : public EnginePlatform {
  public:
-  explicit X11EnginePlatform(X11Display& display) : display_(display) {}
+  // Reads the user's hour form (LC_TIME) here, before any thread starts: the locale comes from
+  // the environment.
+  explicit X11EnginePlatform(X11Display& display);
 
   std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override;
   void SetCurrentThreadPriority(ThreadPriority priority) override;
   std::uint32_t MillisecondsOfDay() override;
+  WallTime LocalTime() override;
   bool RunOnMainThread(const std::function<void()>& call) override { return calls_.Call(call); }
   void Fatal(const std::string& message) override;
 
   MainThreadQueue& Calls() { return calls_; }
   // For tests: what seeding takes instead of the time of day.
   std::optional<std::uint32_t> SeedTime;
+  // For tests: what the clock shows instead of the local time.
+  std::optional<WallTime> FixedTime;
 
  private:
   X11Display& display_;
   MainThreadQueue calls_;
+  bool twelveHour_ = false;
 };
 
 }  // namespace drellow
