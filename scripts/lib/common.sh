@@ -24,6 +24,13 @@ DRELLOW_PACKAGE_TOOLS=(cmake git g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-p
 DRELLOW_RECORD_TOOLS=(ffmpeg gifsicle)
 DRELLOW_XVFB_PID=
 DRELLOW_XORG_PID=
+DRELLOW_X_PID=
+# How many compilers (and test or check processes) the scripts run at once.
+DRELLOW_JOBS=${DRELLOW_JOBS:-$(nproc)}
+if ! [[ $DRELLOW_JOBS =~ ^[1-9][0-9]*$ ]]; then
+  echo "DRELLOW_JOBS must be a whole number of jobs, 1 or more (it is '$DRELLOW_JOBS')" >&2
+  exit 2
+fi
 DRELLOW_STARTED_WINESERVER=
 
 log() { printf '== %s\n' "$*"; }
@@ -48,37 +55,53 @@ drellow_build() {
   for preset in "$@"; do
     log "build $preset"
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$(nproc)"
+    cmake --build --preset "$preset" -j "$DRELLOW_JOBS"
   done
 }
 
-# Starts Xvfb on the first free display; sets DISPLAY.
+# Runs an X server ("$@", which must not name a display) and waits until it is ready. The
+# server picks a free display itself and writes its number to a pipe (-displayfd), so two scripts
+# started at once never race for the same one. Sets DISPLAY and DRELLOW_X_PID.
+drellow_start_x_server() {
+  local what=$1 fifo number=
+  shift
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/drellow-displayfd.XXXXXX")
+  mkfifo -m 600 "$fifo"
+  "$@" -displayfd 3 3>"$fifo" >/dev/null 2>&1 &
+  DRELLOW_X_PID=$!
+  # Ends with the server's first line, or at end of file if it dies before it is ready.
+  read -r -t 60 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    echo "$what did not start" >&2
+    kill "$DRELLOW_X_PID" 2>/dev/null || true
+    return 1
+  fi
+  export DISPLAY=":$number"
+}
+
+# Starts Xvfb with one screen of SIZE (default 1024x768x24); sets DISPLAY. A leading display
+# number, which callers once passed as the first one to try, is ignored: the server chooses.
 drellow_start_xvfb() {
-  local n=${1:-90} size=${2:-1024x768x24}
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
-  DRELLOW_XVFB_PID=$!
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && return 0
-    kill -0 "$DRELLOW_XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "Xvfb did not start on :$n" >&2
-  return 1
+  [[ ${1:-} =~ ^[0-9]+$ ]] && shift
+  local size=${1:-1024x768x24}
+  drellow_start_x_server Xvfb Xvfb -screen 0 "$size" -nolisten tcp || return 1
+  DRELLOW_XVFB_PID=$DRELLOW_X_PID
 }
 
-# Starts Xorg with the dummy video driver on the first free display from $1: one screen whose
-# outputs xrandr lays out as monitors (drellow_set_monitors), each of which Wine reports as a
-# monitor of its own. Sets DISPLAY. Its configuration and log go under build/xorg-dummy.
+# Starts Xorg with the dummy video driver: one screen whose outputs xrandr lays out as monitors
+# (drellow_set_monitors), each of which Wine reports as a monitor of its own. Sets DISPLAY. Its
+# configuration and log go under build/xorg-dummy. A leading display number is ignored, as above.
 drellow_start_xorg_dummy() {
-  local n=${1:-95} dir="$DRELLOW_ROOT/build/xorg-dummy"
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  [[ ${1:-} =~ ^[0-9]+$ ]] && shift
+  local dir="$DRELLOW_ROOT/build/xorg-dummy"
   mkdir -p "$dir"
   # Room for a virtual screen of up to 7680 x 4320 (an 8K monitor: 127 MiB at 32 bits a pixel);
   # the DPI stays fixed whatever the layout.
-  cat >"$dir/xorg.conf" <<'CONF'
+  # Named after this shell, as the server's display is not known before it starts and two scripts
+  # may start one at once.
+  local conf="$dir/xorg-$$.conf" log="$dir/xorg-$$.log"
+  cat >"$conf" <<'CONF'
 Section "ServerFlags"
   Option "DontVTSwitch" "true"
   Option "AllowMouseOpenFail" "true"
@@ -107,18 +130,9 @@ Section "Screen"
   EndSubSection
 EndSection
 CONF
-  Xorg -config "$dir/xorg.conf" -noreset -nolisten tcp -logfile "$dir/xorg-$n.log" ":$n" \
-    >/dev/null 2>&1 &
-  DRELLOW_XORG_PID=$!
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    xrandr >/dev/null 2>&1 && return 0
-    kill -0 "$DRELLOW_XORG_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "Xorg (dummy) did not start on :$n; see $dir/xorg-$n.log" >&2
-  return 1
+  drellow_start_x_server "Xorg (dummy), see $log" \
+    Xorg -config "$conf" -noreset -nolisten tcp -logfile "$log" || return 1
+  DRELLOW_XORG_PID=$DRELLOW_X_PID
 }
 
 # Gives an output of the dummy screen a mode of size WxH, making the mode first if the server has

@@ -43,7 +43,7 @@ drellow_build_deb() {
     cmake -S "$DRELLOW_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRELLOW_BUILD_TESTS=OFF \
       -DCMAKE_CXX_FLAGS="$(drellow_deb_flags CPPFLAGS) $(drellow_deb_flags CXXFLAGS)" \
       -DCMAKE_EXE_LINKER_FLAGS="$(drellow_deb_flags LDFLAGS)" >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target drellow >&2
+    cmake --build "$build" -j "$DRELLOW_JOBS" --target drellow >&2
   fi
 
   local root=$work/root doc=$work/root/usr/share/doc/drellow src=$DRELLOW_ROOT/src/xscreensaver

@@ -15,6 +15,7 @@ import functools
 import http.server
 import os
 import shutil
+import select
 import signal
 import subprocess
 import sys
@@ -71,19 +72,28 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def start_xvfb():
-    """Xvfb on the first free display from :130."""
-    for number in range(130, 140):
-        if os.path.exists(f'/tmp/.X{number}-lock') or os.path.exists(f'/tmp/.X11-unix/X{number}'):
-            continue
-        xvfb = subprocess.Popen(['Xvfb', f':{number}', '-screen', '0', '%dx%dx24' % SIZE,
-                                 '-nolisten', 'tcp'], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(f'/tmp/.X11-unix/X{number}'):
-                return xvfb, f':{number}'
-            time.sleep(0.1)
-        xvfb.kill()
-    sys.exit('page_cost: no free X display from :130 to :139')
+    """Xvfb on a display of its own choosing."""
+    # The server picks a free display and writes its number once it is ready (-displayfd), so
+    # two runs at once never race for the same display.
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
+                               '%dx%dx24' % SIZE, '-nolisten', 'tcp'], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b''
+    deadline = time.monotonic() + 60
+    while not number.endswith(b'\n') and time.monotonic() < deadline:
+        if select.select([read_end], [], [], 1)[0]:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    os.close(read_end)
+    if not number.strip():
+        server.kill()
+        server.wait()
+        sys.exit('page_cost: Xvfb did not start')
+    return server, ':' + number.decode().strip()
 
 
 def measure(url, display, profile):

@@ -1,12 +1,13 @@
-# Fails unless the README's fenced block after the line "<!-- example: FILE -->" holds exactly the
+# Fails unless the page's fenced block after the line "<!-- example: FILE -->" holds exactly the
 # bytes of FILE, so the example an administrator copies is the file the tests load.
-#   cmake -DREADME=README.md -DFILE=tests/fixtures/x.reg -DNAME=tests/fixtures/x.reg -P readme_block.cmake
+#   cmake -DREADME=docs/deploying.md -DFILE=tests/fixtures/x.reg -DNAME=tests/fixtures/x.reg -P readme_block.cmake
 file(READ "${README}" readme)
+get_filename_component(page "${README}" NAME)
 file(READ "${FILE}" expected)
 set(marker "<!-- example: ${NAME} -->\n")
 string(FIND "${readme}" "${marker}" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "README.md has no line \"<!-- example: ${NAME} -->\"")
+  message(FATAL_ERROR "${page} has no line \"<!-- example: ${NAME} -->\"")
 endif()
 string(LENGTH "${marker}" length)
 math(EXPR at "${at} + ${length}")
@@ -27,7 +28,7 @@ math(EXPR close "${close} + 1")
 string(SUBSTRING "${rest}" 0 ${close} shown)
 if(NOT shown STREQUAL expected)
   file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/readme-block.txt" "${shown}")
-  message(FATAL_ERROR "README.md shows another ${NAME} than the file (the README's block is in "
+  message(FATAL_ERROR "${page} shows another ${NAME} than the file (its block is in "
                       "${CMAKE_CURRENT_BINARY_DIR}/readme-block.txt)")
 endif()
-message(STATUS "README.md shows ${NAME} byte for byte")
+message(STATUS "${page} shows ${NAME} byte for byte")

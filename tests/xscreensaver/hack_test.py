@@ -13,6 +13,7 @@ hostile values still rain. With DRELLOW_TSAN (a ThreadSanitizer build) its threa
 import ctypes
 import os
 import re
+import select
 import signal
 import subprocess
 import sys
@@ -35,20 +36,28 @@ def check(ok, what):
 
 
 def start_xvfb():
-    for n in range(110, 120):
-        if os.path.exists(f'/tmp/.X{n}-lock') or os.path.exists(f'/tmp/.X11-unix/X{n}'):
-            continue
-        server = subprocess.Popen(['Xvfb', f':{n}', '-screen', '0', '%dx%dx24' % SCREEN,
-                                   '-nolisten', 'tcp'], stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(f'/tmp/.X11-unix/X{n}'):
-                return server, f':{n}'
-            if server.poll() is not None:
+    """Xvfb on a display of its own choosing."""
+    # The server picks a free display and writes its number once it is ready (-displayfd), so
+    # two runs at once never race for the same display.
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
+                               '%dx%dx24' % SCREEN, '-nolisten', 'tcp'], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b''
+    deadline = time.monotonic() + 60
+    while not number.endswith(b'\n') and time.monotonic() < deadline:
+        if select.select([read_end], [], [], 1)[0]:
+            chunk = os.read(read_end, 16)
+            if not chunk:
                 break
-            time.sleep(0.1)
+            number += chunk
+    os.close(read_end)
+    if not number.strip():
         server.kill()
-    sys.exit('no free display among :110 to :119 for Xvfb')
+        server.wait()
+        sys.exit('Xvfb did not start')
+    return server, ':' + number.decode().strip()
 
 
 class X:
