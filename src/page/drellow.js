@@ -107,7 +107,7 @@ function systemCalls() {
 
 // Settings: the dialog's defaults under the address's values, FirstUse false as the dialog writes it.
 let NAMES = [], defaults = {};
-const EXTRAS = ['FontColour', 'TextA8', 'Monitors'];
+const EXTRAS = ['FontColour', 'TextA8', 'Monitors', 'Clock'];
 function parseLines(lines) {
   const values = {};
   for (const line of (lines || '').split('\n')) {
@@ -137,6 +137,21 @@ function fillStore(values) {
   }
 }
 
+// The time the clock shows: the local time, or the address's time=HH:MM; the hours 1..12 when
+// the browser's locale writes them so (hour12=1 or 0 in the address decides instead).
+const twelveHour = (() => {
+  const asked = params.get('hour12');
+  if (asked === '1' || asked === '0') return asked === '1';
+  const options = new Intl.DateTimeFormat([], { hour: 'numeric' }).resolvedOptions();
+  return options.hourCycle ? options.hourCycle === 'h11' || options.hourCycle === 'h12' : !!options.hour12;
+})();
+const fixedTime = /^([01]?\d|2[0-3]):([0-5]\d)$/.exec(params.get('time') || '');
+function setTime() {
+  const now = new Date();
+  const [hour, minute] = fixedTime ? [+fixedTime[1], +fixedTime[2]] : [now.getHours(), now.getMinutes()];
+  wasm.set_time(hour, minute, twelveHour ? 1 : 0);
+}
+
 // The rain: engines over a pixel buffer the size of the canvas in device pixels.
 let delay = 30, last = 0, frameNumber = 0, image = null;
 function screenSize() {
@@ -162,6 +177,7 @@ function start() {
   delay = wasm.frame_delay();
   image = null;
   frameNumber = 0;
+  setTime();
   for (; frameNumber < tracedFrames; ) wasm.frame(++frameNumber);
   if (tracedFrames > 0) document.getElementById('trace-hash').textContent = text(wasm.trace_hash());
   document.getElementById('engine-settings').textContent = text(wasm.settings_text());
@@ -183,6 +199,7 @@ function tick(now) {
   requestAnimationFrame(tick);
   if (document.hidden || now - last < Math.max(delay, frameGap)) return;
   last = now;
+  setTime();
   wasm.frame(++frameNumber);
   show();
   document.body.dataset.frames = frameNumber;

@@ -119,7 +119,8 @@ std::string PanelText(PanelView& view) {
 std::string ExtrasText(const EngineSettings& settings) {
   return "FontColour=" + std::to_string(settings.FontColour) +
          "\nTextA8=" + std::to_string(settings.Katakana ? 1 : 0) +
-         "\nMonitors=" + std::to_string(static_cast<int>(settings.Monitors)) + "\n";
+         "\nMonitors=" + std::to_string(static_cast<int>(settings.Monitors)) +
+         "\nClock=" + std::to_string(settings.Clock ? 1 : 0) + "\n";
 }
 
 // The panel reads a store as the dialog does; the values beyond the 23 as the engine takes them.
@@ -248,6 +249,12 @@ int Start(int width, int height, int pixelsPerInch, int preview, std::uint32_t s
         if (page.tracing) page.trace->Setup(engine);
       });
   return static_cast<int>(page.rain->Tiles().size());
+}
+
+// The local time of day as the page's script reads it, and whether the browser's locale writes
+// the hours 1..12.
+DRELLOW_EXPORT(set_time) void SetTime(int hour, int minute, int twelveHour) {
+  ThePage().platform.Time = WallTime{hour, minute, twelveHour != 0};
 }
 
 DRELLOW_EXPORT(frame_delay) int FrameDelay() {

@@ -38,6 +38,7 @@ struct Shown {
   std::uint32_t colour = 0;
   bool katakana = false;
   bool mainOnly = false;
+  bool clock = false;
   bool operator==(const Shown&) const = default;
 };
 
@@ -54,6 +55,7 @@ Shown ShownBy(FakeConfigView& view) {
   shown.katakana = view.Checked(ControlOf(KatakanaName));
   shown.mainOnly = view.Checked(ControlOf(MonitorsName));
   DRELLOW_FUZZ_CHECK(view.Checked("RadioEvery") != shown.mainOnly, "not one choice of monitors");
+  shown.clock = view.Checked(ControlOf(ClockName));
   return shown;
 }
 
@@ -63,14 +65,15 @@ std::string Describe(const Shown& shown) {
   text += ", text \"" + shown.customText + "\", font \"" + shown.font + "\", boxes ";
   for (bool on : shown.checks) text += on ? '1' : '0';
   text += ", colour " + std::to_string(shown.colour) + ", katakana " +
-          std::to_string(shown.katakana) + ", main only " + std::to_string(shown.mainOnly);
+          std::to_string(shown.katakana) + ", main only " + std::to_string(shown.mainOnly) +
+          ", clock " + std::to_string(shown.clock);
   return text;
 }
 
 // The user's changes, as the dialog's event handlers carry them out.
 void ChangeControls(fuzz::Input& input, FakeConfigView& view) {
   while (!input.AtEnd()) {
-    switch (input.Byte() % 7) {
+    switch (input.Byte() % 8) {
       case 0: {
         const std::string_view bar = ControlOf(StoreValueNames[1 + input.Byte() % 9]);
         view.SetPosition(bar, static_cast<std::int8_t>(input.Byte()));
@@ -98,6 +101,9 @@ void ChangeControls(fuzz::Input& input, FakeConfigView& view) {
         break;
       case 5:
         view.SetChecked(ControlOf(KatakanaName), (input.Byte() & 1) != 0);
+        break;
+      case 7:
+        view.SetChecked(ControlOf(ClockName), (input.Byte() & 1) != 0);
         break;
       default: {
         // The buttons of one group: checking one unchecks the other.
@@ -140,7 +146,7 @@ void CheckEngineReadsWhatWasShown(MemoryRegistry& registry, const Shown& shown) 
       std::vector<bool>{s.FontBold, s.Mirror, s.FontFlash, s.TextA1, s.TextA2, s.TextA3,
                         s.TextA4,   s.TextA5, s.TextA6,    s.TextA7, s.Idle} == shown.checks &&
       s.FontColour == shown.colour && s.Katakana == shown.katakana &&
-      (s.Monitors == MonitorChoice::PrimaryOnly) == shown.mainOnly;
+      (s.Monitors == MonitorChoice::PrimaryOnly) == shown.mainOnly && s.Clock == shown.clock;
   DRELLOW_FUZZ_CHECK(same, "the engine reads other settings than the dialog showed");
 }
 

@@ -55,6 +55,7 @@ SETTINGS = [
     ('FontColour', 'choice', 'Colour', None),
     ('OtherColour', 'colour', 'Other colour', None),
     ('TextA8', 'check', 'Half-width katakana', None),
+    ('Clock', 'check', 'Show the time', None),
 ]
 LIVELY_TYPES = {'slider': 'slider', 'text': 'textbox', 'check': 'checkbox', 'choice': 'dropdown',
                 'colour': 'color'}
