@@ -13,7 +13,7 @@
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_engine_platform.h"
 #include "platform/x11/x11_surface.h"
-#include "xscreensaver/hack_flags.h"
+#include "xscreensaver/hack_options.h"
 
 namespace drellow {
 

@@ -3,9 +3,6 @@
 // window of its own. SIGTERM or SIGINT end it at once with exit status 0.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,28 +10,13 @@
 #include <vector>
 
 #include "config/memory_registry.h"
-#include "xscreensaver/hack_flags.h"
+#include "platform/posix/end_signals.h"
+#include "xscreensaver/hack_options.h"
 #include "xscreensaver/hack_window.h"
 
 namespace {
 
 using namespace drellow;
-
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
-}
-
-bool WatchSignals() {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-  return true;
-}
 
 // Decimal or 0x hexadecimal, as xscreensaver writes a window's id.
 Window WindowFromText(const char* text) {
@@ -73,7 +55,8 @@ Window MakeOwnWindow(Display* display, const HackOptions& options) {
 int main(int argc, char** argv) {
   const char* program = "drellow";
   // First of all: a SIGTERM that comes while the hack starts ends it as cleanly as a later one.
-  if (!WatchSignals()) {
+  const int signals = WatchEndSignals();
+  if (signals < 0) {
     std::fprintf(stderr, "%s: no pipe for signals\n", program);
     return 1;
   }
@@ -90,7 +73,7 @@ int main(int argc, char** argv) {
 
   MemoryRegistry store;
   std::string error;
-  if (!BuildHackStore(options, store, error)) {
+  if (!BuildSettingsStore(options, store, error)) {
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return 1;
   }
@@ -131,7 +114,7 @@ int main(int argc, char** argv) {
 
   unsigned long long hash = 0;
   {
-    HackWindow rain(display, window, ownWindow, options, store, signalPipe[0]);
+    HackWindow rain(display, window, ownWindow, options, store, signals);
     rain.Run();
     hash = rain.TraceHashValue();
   }

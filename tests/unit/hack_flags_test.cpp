@@ -1,4 +1,4 @@
-#include "xscreensaver/hack_flags.h"
+#include "xscreensaver/hack_options.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ Taken Take(const std::string& line, const std::string& settingsFile = {}) {
   result.Options.SettingsFile = settingsFile;
   MemoryRegistry registry;
   std::string error;
-  EXPECT_TRUE(BuildHackStore(result.Options, registry, error)) << error;
+  EXPECT_TRUE(BuildSettingsStore(result.Options, registry, error)) << error;
   Taken taken;
   taken.settings.FirstUse = true;
   taken.keyMade = registry.KeyExists(std::string(StoreKeyPath));
@@ -229,7 +229,7 @@ TEST(HackFlags, UnreadableSettingsFileIsRefusedWithItsLine) {
     options.Values = {{"Density", "3"}};
     MemoryRegistry registry;
     std::string error;
-    EXPECT_FALSE(BuildHackStore(options, registry, error)) << file;
+    EXPECT_FALSE(BuildSettingsStore(options, registry, error)) << file;
     EXPECT_NE(error.find(expected), std::string::npos) << error;
     EXPECT_NE(error.find(file), std::string::npos) << error;
   }

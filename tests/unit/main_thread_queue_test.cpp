@@ -1,6 +1,6 @@
 // The calls the hack's pacing threads carry to its event loop, with a real engine's pacing thread
 // and a loop that polls the queue's descriptor as the X loop does (also under ThreadSanitizer).
-#include "platform/x11/main_thread_queue.h"
+#include "platform/posix/main_thread_queue.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

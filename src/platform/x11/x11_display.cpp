@@ -1,54 +1,13 @@
 #include "platform/x11/x11_display.h"
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 
-#include "platform/pixel_surface.h"
+#include "platform/fontconfig/face_choice.h"
 
 namespace drellow {
 
 namespace {
-
-// Windows faces that fontconfig's own aliases do not reach, with free faces of the same kind: the
-// katakana's fallback face, which no Linux system has under that name.
-struct FaceAlias {
-  std::string_view face;
-  std::array<const char*, 4> alternatives;
-};
-constexpr std::array<FaceAlias, 1> FaceAliases = {{
-    {"MS Gothic", {"IPAGothic", "VL Gothic", "Noto Sans Mono CJK JP", "TakaoGothic"}},
-}};
-
-// GDI takes at most 31 characters of a face name; so does every other surface.
-constexpr std::size_t MaxFaceLength = 31;
-
-std::string Utf8OfCodePage(const std::string& text) {
-  std::string out;
-  for (const char byte : text.substr(0, MaxFaceLength)) {
-    const char32_t c = PixelSurface::FromCodePage(static_cast<unsigned char>(byte));
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-bool SameFace(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  }
-  return true;
-}
 
 // A channel of 8 bits placed in a visual's mask.
 unsigned long Channel(unsigned long value8, unsigned long mask) {
@@ -131,29 +90,13 @@ XftFont* X11Display::Font(const std::string& face, int pixelHeight, bool bold) {
   const auto known = fonts_.find(key);
   if (known != fonts_.end()) return known->second;
 
-  FcPattern* pattern = FcPatternCreate();
-  const std::string family = Utf8OfCodePage(face);
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  for (const FaceAlias& alias : FaceAliases) {
-    if (!SameFace(family, alias.face)) continue;
-    for (const char* alternative : alias.alternatives) {
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(alternative));
-    }
-  }
-  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight < 1 ? 1.0 : pixelHeight);
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPattern* pattern = FacePattern(face, pixelHeight, bold);
   FcResult result = FcResultNoMatch;
   FcPattern* match = XftFontMatch(display_, DefaultScreen(display_), pattern, &result);
   FcPatternDestroy(pattern);
   XftFont* font = nullptr;
   if (match != nullptr) {
-    // Bilevel glyphs, whatever the desktop's font settings say: every lit pixel is the text's
-    // colour, as the saver's non-antialiased text on Windows.
-    FcPatternDel(match, FC_ANTIALIAS);
-    FcPatternAddBool(match, FC_ANTIALIAS, FcFalse);
-    FcPatternDel(match, FC_RGBA);
-    FcPatternAddInteger(match, FC_RGBA, FC_RGBA_NONE);
+    MakeBilevel(match);
     font = XftFontOpenPattern(display_, match);
     if (font == nullptr) FcPatternDestroy(match);
   }

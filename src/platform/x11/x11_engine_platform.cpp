@@ -1,60 +1,13 @@
 #include "platform/x11/x11_engine_platform.h"
 
-#include <langinfo.h>
-#include <locale.h>
-#include <pthread.h>
-#include <sched.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <ctime>
-
-#include "platform/hour_form.h"
 #include "platform/x11/x11_surface.h"
 
 namespace drellow {
-
-X11EnginePlatform::X11EnginePlatform(X11Display& display) : display_(display) {
-  // The user's LC_TIME, without changing the process's own locale.
-  if (locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr))) {
-    twelveHour_ = TwelveHourPosixFormat(nl_langinfo_l(T_FMT, user));
-    freelocale(user);
-  }
-}
-
-WallTime X11EnginePlatform::LocalTime() {
-  if (FixedTime) return *FixedTime;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) return WallTime{0, 0, twelveHour_};
-  return WallTime{local.tm_hour, local.tm_min, twelveHour_};
-}
 
 std::unique_ptr<Bitmap> X11EnginePlatform::MakeBitmap(int width, int height) {
   auto bitmap = std::make_unique<X11Pixmap>(display_, width, height);
   if (!bitmap->Valid()) return nullptr;
   return bitmap;
-}
-
-void X11EnginePlatform::SetCurrentThreadPriority(ThreadPriority priority) {
-  // The pacing thread only sleeps and asks: at idle priority it waits behind everything else, as
-  // the saver's does on Windows.
-  if (priority != ThreadPriority::Idle) return;
-  sched_param none{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-}
-
-std::uint32_t X11EnginePlatform::MillisecondsOfDay() {
-  if (SeedTime) return *SeedTime;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::uint32_t>((now.tv_sec % 86400) * 1000 + now.tv_nsec / 1000000);
-}
-
-void X11EnginePlatform::Fatal(const std::string& message) {
-  std::fprintf(stderr, "drellow: %s\n", message.c_str());
-  // From the pacing thread: nothing else may run on, and the X connection is the loop's.
-  _exit(1);
 }
 
 }  // namespace drellow

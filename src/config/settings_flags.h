@@ -1,7 +1,7 @@
 #pragma once
 
-// The hack's command line: xscreensaver's own flags, every value of the settings store as a flag,
-// and the flags the tests use. Portable: no X here, so the rules are tested natively.
+// The flags both Linux programs take: every value of the settings store as a flag, the settings
+// file, and the flags the tests use. Portable: the rules are tested natively.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,21 +13,7 @@
 
 namespace drellow {
 
-// Where the rain goes.
-enum class HackTarget {
-  OwnWindow,  // -window, or no choice made: a window of its own, as every hack does by default
-  Root,       // -root: $XSCREENSAVER_WINDOW, or the root window when it is unset
-  WindowId,   // -window-id ID
-};
-
-struct HackOptions {
-  HackTarget Target = HackTarget::OwnWindow;
-  unsigned long WindowId = 0;
-  std::string Display;
-  // -geometry for a window of its own: WIDTHxHEIGHT, anything else is the default size.
-  std::string Geometry;
-  bool Fps = false;
-  bool Synchronous = false;
+struct SettingsFlags {
   std::string SettingsFile;
   // Store values given as flags, by their stored names, as given, in order; a later one wins.
   std::vector<std::pair<std::string, std::string>> Values;
@@ -39,20 +25,22 @@ struct HackOptions {
   bool TraceHash = false;
 };
 
-struct FlagResult {
-  HackOptions Options;
-  // Why the command line is refused (usage and exit 1); empty when it is taken.
-  std::string Error;
-  bool Help = false;
-};
+enum class FlagTaken { No, Yes, Refused };
+
+// Takes args[at] (without its dashes: `flag`) when it is one of the shared flags, with its value
+// (then `at` moves on to it). Refused with the reason in `error` when its value is missing or no
+// value of its kind.
+FlagTaken TakeSettingsFlag(std::string_view flag, const std::vector<std::string>& args,
+                           std::size_t& at, SettingsFlags& into, std::string& error);
+
+// The shared flags' part of a usage text: the settings and the flags for tests.
+std::string SettingsUsage();
 
 // "CellSize" -> "cell-size", "TextA1" -> "text-a1": lower case, a hyphen before each inner capital.
 std::string FlagName(std::string_view valueName);
 
-// `args` without the program's name. "--flag" is taken as "-flag".
-FlagResult ParseHackFlags(const std::vector<std::string>& args);
-
-std::string HackUsage(std::string_view program);
+// Decimal or "0x" hexadecimal, with an optional sign; nothing for anything else. `hex` says which.
+std::optional<long long> FlagNumber(std::string_view text, bool& hex);
 
 // A flag's text as the value the store would hold, or nothing when it is no value of the kind the
 // name needs (then the flag changes nothing). Numbers may be decimal, "0x" hexadecimal, and for
@@ -64,6 +52,6 @@ std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::stri
 // given as flags. A flag of the 23 makes the key whole: what it lacks takes the dialog's defaults
 // and FirstUse is 0 unless given, so the flag is read. False with the reason (naming the file's
 // line) when the file cannot be read.
-bool BuildHackStore(const HackOptions& options, MemoryRegistry& registry, std::string& error);
+bool BuildSettingsStore(const SettingsFlags& flags, MemoryRegistry& registry, std::string& error);
 
 }  // namespace drellow

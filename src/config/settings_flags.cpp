@@ -1,4 +1,4 @@
-#include "xscreensaver/hack_flags.h"
+#include "config/settings_flags.h"
 
 #include <algorithm>
 #include <array>
@@ -141,28 +141,6 @@ std::optional<std::uint32_t> HtmlColour(std::string_view text) {
   return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
 }
 
-// Flags of xscreensaver's hacks that change nothing here, with whether they take a value.
-constexpr std::array<std::pair<std::string_view, bool>, 8> HarmlessFlags = {{
-    {"mono", false},
-    {"install", false},
-    {"noinstall", false},
-    {"pair", false},
-    {"no-fps", false},
-    {"visual", true},
-    {"fullscreen", true},
-    {"name", true},
-}};
-
-bool ParseWindowId(std::string_view text, unsigned long& id) {
-  bool hex = false;
-  const auto number = Number(text, hex);
-  if (!number || *number <= 0 || *number > 0xFFFFFFFFLL || text[0] == '-' || text[0] == '+') {
-    return false;
-  }
-  id = static_cast<unsigned long>(*number);
-  return true;
-}
-
 }  // namespace
 
 std::string FlagName(std::string_view valueName) {
@@ -196,97 +174,47 @@ std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::stri
       static_cast<std::int32_t>(std::clamp<long long>(*number, INT32_MIN, INT32_MAX))));
 }
 
-FlagResult ParseHackFlags(const std::vector<std::string>& args) {
-  FlagResult result;
-  HackOptions& o = result.Options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") arg.remove_prefix(1);
-    if (arg.size() < 2 || arg[0] != '-') {
-      result.Error = "unknown argument \"" + args[i] + "\"";
-      return result;
-    }
-    const std::string_view flag = arg.substr(1);
-    const auto value = [&]() -> const std::string* {
-      return i + 1 < args.size() ? &args[++i] : nullptr;
-    };
-    const auto needs = [&](std::string_view what) {
-      result.Error = "-" + std::string(flag) + " needs " + std::string(what);
-      return result;
-    };
-    if (flag == "root") {
-      o.Target = HackTarget::Root;
-    } else if (flag == "window") {
-      o.Target = HackTarget::OwnWindow;
-    } else if (flag == "window-id") {
-      const std::string* v = value();
-      if (!v || !ParseWindowId(*v, o.WindowId)) return needs("a window id, decimal or 0x hex");
-      o.Target = HackTarget::WindowId;
-    } else if (flag == "display") {
-      const std::string* v = value();
-      if (!v) return needs("a display");
-      o.Display = *v;
-    } else if (flag == "geometry") {
-      const std::string* v = value();
-      if (!v) return needs("WIDTHxHEIGHT");
-      o.Geometry = *v;
-    } else if (flag == "fps") {
-      o.Fps = true;
-    } else if (flag == "sync" || flag == "synchronous") {
-      o.Synchronous = true;
-    } else if (flag == "settings") {
-      const std::string* v = value();
-      if (!v) return needs("a .reg file");
-      o.SettingsFile = *v;
-    } else if (flag == "seed") {
-      const std::string* v = value();
-      bool hex = false;
-      const auto n = v ? Number(*v, hex) : std::nullopt;
-      if (!n || *n < 0 || *n > 0xFFFFFFFFLL) return needs("0..4294967295");
-      o.Seed = static_cast<std::uint32_t>(*n);
-    } else if (flag == "frames") {
-      const std::string* v = value();
-      bool hex = false;
-      const auto n = v ? Number(*v, hex) : std::nullopt;
-      if (!n || *n < 0 || *n > 100000000) return needs("a count");
-      o.Frames = *n;
-    } else if (flag == "trace") {
-      o.Trace = true;
-    } else if (flag == "trace-hash") {
-      o.TraceHash = true;
-    } else if (flag == "help" || flag == "h") {
-      result.Help = true;
-      return result;
-    } else if (const auto stored = ValueOfFlag(flag)) {
-      const std::string* v = value();
-      if (!v) return needs("a value");
-      o.Values.emplace_back(std::string(*stored), *v);
-    } else if (const auto* harmless =
-                   std::find_if(HarmlessFlags.begin(), HarmlessFlags.end(),
-                                [&](const auto& entry) { return entry.first == flag; });
-               harmless != HarmlessFlags.end()) {
-      if (harmless->second && !value()) return needs("a value");
-    } else {
-      result.Error = "unknown option \"" + args[i] + "\"";
-      return result;
-    }
+FlagTaken TakeSettingsFlag(std::string_view flag, const std::vector<std::string>& args,
+                           std::size_t& at, SettingsFlags& into, std::string& error) {
+  const auto value = [&]() -> const std::string* {
+    return at + 1 < args.size() ? &args[++at] : nullptr;
+  };
+  const auto needs = [&](std::string_view what) {
+    error = "-" + std::string(flag) + " needs " + std::string(what);
+    return FlagTaken::Refused;
+  };
+  if (flag == "settings") {
+    const std::string* v = value();
+    if (!v) return needs("a .reg file");
+    into.SettingsFile = *v;
+  } else if (flag == "seed") {
+    const std::string* v = value();
+    bool hex = false;
+    const auto n = v ? Number(*v, hex) : std::nullopt;
+    if (!n || *n < 0 || *n > 0xFFFFFFFFLL) return needs("0..4294967295");
+    into.Seed = static_cast<std::uint32_t>(*n);
+  } else if (flag == "frames") {
+    const std::string* v = value();
+    bool hex = false;
+    const auto n = v ? Number(*v, hex) : std::nullopt;
+    if (!n || *n < 0 || *n > 100000000) return needs("a count");
+    into.Frames = *n;
+  } else if (flag == "trace") {
+    into.Trace = true;
+  } else if (flag == "trace-hash") {
+    into.TraceHash = true;
+  } else if (const auto stored = ValueOfFlag(flag)) {
+    const std::string* v = value();
+    if (!v) return needs("a value");
+    into.Values.emplace_back(std::string(*stored), *v);
+  } else {
+    return FlagTaken::No;
   }
-  return result;
+  return FlagTaken::Yes;
 }
 
-std::string HackUsage(std::string_view program) {
-  std::string usage = "usage: " + std::string(program) +
-                      " [-root | -window | -window-id ID] [-display DISPLAY] [-fps]\n"
-                      "       [-settings FILE.reg] [-SETTING VALUE ...]\n\n"
-                      "  -root            draw into $XSCREENSAVER_WINDOW, or the root window\n"
-                      "  -window          a window of its own (the default); a key or closing it "
-                      "ends it\n"
-                      "  -window-id ID    draw into that window (decimal or 0x hex)\n"
-                      "  -display DISPLAY the X display to use\n"
-                      "  -geometry WxH    the size of a window of its own\n"
-                      "  -fps             show the frame rate and load in a corner\n"
-                      "  -settings FILE   read the settings from a .reg file; flags override it\n\n"
-                      "settings, as the registry values (numbers decimal or 0x hex):\n";
+std::string SettingsUsage() {
+  std::string usage = "settings, as the registry values (numbers decimal or 0x hex):\n";
   std::string line = " ";
   for (const std::string_view name : AllValueNames()) {
     const std::string item = " -" + FlagName(name) +
@@ -310,7 +238,12 @@ std::string HackUsage(std::string_view program) {
   return usage;
 }
 
-bool BuildHackStore(const HackOptions& options, MemoryRegistry& registry, std::string& error) {
+std::optional<long long> FlagNumber(std::string_view text, bool& hex) {
+  return Number(text, hex);
+}
+
+bool BuildSettingsStore(const SettingsFlags& options, MemoryRegistry& registry,
+                        std::string& error) {
   if (!options.SettingsFile.empty() && !registry.LoadRegFile(options.SettingsFile)) {
     error = options.SettingsFile + ": " + registry.LoadError();
     return false;

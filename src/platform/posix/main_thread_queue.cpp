@@ -1,4 +1,4 @@
-#include "platform/x11/main_thread_queue.h"
+#include "platform/posix/main_thread_queue.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
