@@ -232,6 +232,11 @@ def test_paints_equal_drellow_sims(x):
         ('-window-id, katakana in amber as flags, 800x600', 'id', None,
          dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (800, 600), 11, 30),
         ('-root, the settings dialog preview, 160x120', 'root', None, {}, (160, 120), 7, 40),
+        # The clock at the time the tests fix, on bands and in the preview.
+        ('-root, the clock on bands over 4000x1200', 'root', None, dict(Clock=1, Density=9),
+         (4000, 1200), 5, 40),
+        ('-window-id, the clock in the preview, 160x120', 'id', None, dict(Clock=1), (160, 120),
+         7, 40),
     ]
     for name, how, reg, values, size, seed, frames in cases:
         win = x.window(*size)
@@ -241,8 +246,8 @@ def test_paints_equal_drellow_sims(x):
         if reg:
             flags += ['-settings', reg]
         start = ['-root'] if how == 'root' else ['-window-id', str(win)]
-        run = hack(*start, *flags, '-seed', str(seed), '-frames', str(frames), '-trace-hash',
-                   window=win if how == 'root' else None)
+        run = hack(*start, *flags, '-seed', str(seed), '-time', '21:48', '-frames', str(frames),
+                   '-trace-hash', window=win if how == 'root' else None)
         code, out, err = finish(run)
         x.destroy(win)
         if values and not reg:
@@ -250,7 +255,8 @@ def test_paints_equal_drellow_sims(x):
             reg = reg_file({k: AMBER if v == '#FFBF00' else v for k, v in values.items()},
                            'case.reg')
         args = (['--reg', reg] if reg else []) + ['--screen', '%dx%d' % size, '--seed', str(seed),
-                                                  '--frames', str(frames), '--tiled', '--hash']
+                                                  '--time', '21:48', '--frames', str(frames),
+                                                  '--tiled', '--hash']
         if size[0] <= 400 and size[1] <= 300:
             args.append('--preview')
         expected = sim(*args).strip()

@@ -22,7 +22,7 @@ PosixEnginePlatform::PosixEnginePlatform(std::string program) : program_(std::mo
 }
 
 WallTime PosixEnginePlatform::LocalTime() {
-  if (FixedTime) return *FixedTime;
+  if (FixedTime) return WallTime{FixedTime->first, FixedTime->second, twelveHour_};
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return WallTime{0, 0, twelveHour_};

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/engine_platform.h"
 #include "platform/posix/main_thread_queue.h"
@@ -27,8 +28,9 @@ class PosixEnginePlatform : public EnginePlatform {
   MainThreadQueue& Calls() { return calls_; }
   // For tests: what seeding takes instead of the time of day.
   std::optional<std::uint32_t> SeedTime;
-  // For tests: what the clock shows instead of the local time.
-  std::optional<WallTime> FixedTime;
+  // For tests: the hour and minute the clock shows instead of the local time; the hour form
+  // stays the user's.
+  std::optional<std::pair<int, int>> FixedTime;
 
  private:
   std::string program_;
