@@ -120,10 +120,7 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
 void TSaverThread::RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) {
   if (observer_) observer_->OnPaint(column, row, glyph, kind);
   // Whatever the rain paints over the clock, the clock paints again before the frame ends.
-  if (clock_ && !keepingClock_ && column >= clockLeft_ && column < clockRight_ && row >= clockTop_ &&
-      row < clockBottom_) {
-    clockDirty_[ClockIndex(column, row)] = true;
-  }
+  if (clock_ && !keepingClock_) ClockTouched(column, row, row + 1);
   if (kind < pkShock) Chars[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = glyph;
 }
 

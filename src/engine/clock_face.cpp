@@ -1,7 +1,5 @@
 #include "engine/clock_face.h"
 
-#include <cstdio>
-
 namespace drellow {
 
 namespace {
@@ -32,29 +30,33 @@ std::optional<ClockFace> ClockFace::For(int columns, int rows) {
   return ClockFace(dot, (columns - AreaDotsWide * dot) / 2, (rows - AreaDotsHigh * dot) / 2);
 }
 
-std::string ClockFace::Text(const WallTime& time) {
+ClockFace::Written ClockFace::Text(const WallTime& time) {
   const int minute = time.Minute < 0 || time.Minute > 59 ? 0 : time.Minute;
   int hour = time.Hour < 0 || time.Hour > 23 ? 0 : time.Hour;
-  char text[8];
   if (time.TwelveHour) {
     hour %= 12;
-    std::snprintf(text, sizeof text, "%d:%02d", hour == 0 ? 12 : hour, minute);
-  } else {
-    std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    if (hour == 0) hour = 12;
   }
-  return text;
+  // Formatted by hand: the saver carries no printf for five characters.
+  Written w;
+  if (hour >= 10 || !time.TwelveHour) w.text[w.length++] = static_cast<char>('0' + hour / 10);
+  w.text[w.length++] = static_cast<char>('0' + hour % 10);
+  w.text[w.length++] = ':';
+  w.text[w.length++] = static_cast<char>('0' + minute / 10);
+  w.text[w.length++] = static_cast<char>('0' + minute % 10);
+  return w;
 }
 
 bool ClockFace::Show(const WallTime& time) {
-  std::string text = Text(time);
-  if (text == text_) return false;
-  text_ = std::move(text);
+  const Written text = Text(time);
+  if (text.View() == shown_.View()) return false;
+  shown_ = text;
   bool lit[AreaDotsHigh][AreaDotsWide] = {};
   int width = -1;
-  for (const char c : text_) width += (c == ':' ? 1 : GlyphDots) + 1;
+  for (const char c : Shown()) width += (c == ':' ? 1 : GlyphDots) + 1;
   // A shorter time (9:05) stands in the middle of the area the widest one fills.
   int x = 1 + (WidestTextDots - width) / 2;
-  for (const char c : text_) {
+  for (const char c : Shown()) {
     if (c == ':') {
       for (const int row : ColonRows) lit[1 + row][x] = true;
       x += 2;
@@ -82,7 +84,7 @@ bool ClockFace::Show(const WallTime& time) {
 }
 
 ClockCell ClockFace::At(int column, int row) const {
-  if (text_.empty() || column < left_ || column >= Right() || row < top_ || row >= Bottom()) {
+  if (shown_.length == 0 || column < left_ || column >= Right() || row < top_ || row >= Bottom()) {
     return ClockCell::Rain;
   }
   return dots_[static_cast<std::size_t>((row - top_) / dot_)]

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "platform/engine_platform.h"
 
@@ -30,11 +30,16 @@ class ClockFace {
   static std::optional<ClockFace> For(int columns, int rows);
 
   // What the clock writes for a time: "09:05" in the 24-hour form, "9:05" in the 12-hour one.
-  static std::string Text(const WallTime& time);
+  struct Written {
+    char text[5] = {};
+    std::size_t length = 0;
+    std::string_view View() const { return {text, length}; }
+  };
+  static Written Text(const WallTime& time);
 
   // Shows a time; returns whether what it writes changed.
   bool Show(const WallTime& time);
-  const std::string& Shown() const { return text_; }
+  std::string_view Shown() const { return shown_.View(); }
 
   // The clock's area in monitor cells, [Left, Right) x [Top, Bottom).
   int Dot() const { return dot_; }
@@ -51,7 +56,7 @@ class ClockFace {
   int dot_;
   int left_;
   int top_;
-  std::string text_;
+  Written shown_;
   std::array<std::array<ClockCell, AreaDotsWide>, AreaDotsHigh> dots_{};
 };
 

@@ -94,10 +94,7 @@ void TSaverThread::ShiftColumnCells(int column) {
   if (shifted > MaxRow) MoveShiftedColumns();
   ++shifted;
   if (observer_) observer_->OnScroll(column);
-  // The scroll moves the clock's pixels with the rain's: the column's part of it is painted again.
-  if (clock_ && column >= clockLeft_ && column < clockRight_) {
-    for (int r = clockTop_; r < clockBottom_; ++r) clockDirty_[ClockIndex(column, r)] = true;
-  }
+  if (clock_) ClockTouched(column, clockTop_, clockBottom_);
   const auto cells = Chars[static_cast<std::size_t>(column)];
   std::copy_backward(cells.begin(), cells.begin() + MaxRow, cells.begin() + MaxRow + 1);
   if (ColumnLive[static_cast<std::size_t>(column)]) {

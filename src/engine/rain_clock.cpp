@@ -22,13 +22,24 @@ void TSaverThread::SetUpClock() {
   clockBottom_ = std::clamp(clock_->Bottom(), clockTop_, MaxRow + 1);
   const auto cells = static_cast<std::size_t>(clockRight_ - clockLeft_) *
                      static_cast<std::size_t>(clockBottom_ - clockTop_);
-  clockGlyphs_.assign(cells, '0');
-  clockCells_.assign(cells, ClockCell::Rain);
-  clockDirty_.assign(cells, true);
-  clockRandom_.seed(Platform().MillisecondsOfDay() + 1u);
+  clockSpots_ = std::make_unique<ClockSpot[]>(cells);
+  clockSpotCount_ = cells;
+  clockSeed_ = Platform().MillisecondsOfDay();
 }
 
-void TSaverThread::MarkClockDirty() { std::fill(clockDirty_.begin(), clockDirty_.end(), true); }
+void TSaverThread::MarkClockDirty() {
+  for (std::size_t i = 0; i < clockSpotCount_; ++i) clockSpots_[i].dirty = true;
+}
+
+void TSaverThread::ClockTouched(int column, int top, int bottom) {
+  if (column < clockLeft_ || column >= clockRight_) return;
+  const auto width = static_cast<std::size_t>(clockRight_ - clockLeft_);
+  for (int r = std::max(top, clockTop_); r < std::min(bottom, clockBottom_); ++r) {
+    clockSpots_[static_cast<std::size_t>(r - clockTop_) * width +
+                static_cast<std::size_t>(column - clockLeft_)]
+        .dirty = true;
+  }
+}
 
 void TSaverThread::RepairBelowClock(int first, int end, int rows) {
   first = std::max(first, clockLeft_);
@@ -49,50 +60,42 @@ void TSaverThread::RepairBelowClock(int first, int end, int rows) {
 }
 
 void TSaverThread::KeepClock() {
-  if (!clock_ || !GlyphBitmap || clockCells_.empty()) return;
+  if (!clock_ || !GlyphBitmap || clockSpotCount_ == 0) return;
   keepingClock_ = true;
-  auto glyph = [this]() -> std::uint8_t {
-    // A space would leave a cell of a digit unlit.
-    for (int tries = 0; tries < 8 && !Charset.empty(); ++tries) {
-      const auto pick = static_cast<std::uint8_t>(Charset[clockRandom_() % Charset.size()]);
-      if (pick != ' ') return pick;
-    }
-    return '0';
-  };
-  if (clock_->Show(Platform().LocalTime())) {
-    if (observer_) observer_->OnTime(clock_->Shown());
-    clockDigits_.clear();
-    for (int r = clockTop_; r < clockBottom_; ++r) {
-      for (int c = clockLeft_; c < clockRight_; ++c) {
-        const std::size_t at = ClockIndex(c, r);
+  const bool changed = clock_->Show(Platform().LocalTime());
+  if (changed && observer_) observer_->OnTime(clock_->Shown());
+  // The digits' glyphs change in place: a cell in 32 is given a fresh one each frame.
+  const int spots = static_cast<int>(clockSpotCount_);
+  for (int i = (spots + 31) / 32; i > 0; --i)
+    clockSpots_[static_cast<std::size_t>(ClockRandom(spots))].glyph = 0;
+  std::size_t at = 0;
+  for (int r = clockTop_; r < clockBottom_; ++r) {
+    for (int c = clockLeft_; c < clockRight_; ++c, ++at) {
+      ClockSpot& spot = clockSpots_[at];
+      if (changed) {
         const ClockCell now = ClockAt(c, r);
-        if (now == ClockCell::Digit) clockDigits_.push_back(at);
-        if (now == clockCells_[at]) continue;
-        if (now == ClockCell::Digit) clockGlyphs_[at] = glyph();
         // A cell the clock gives back shows the rain's glyph again.
-        if (now == ClockCell::Rain) {
+        if (now == ClockCell::Rain && spot.cell != ClockCell::Rain) {
           const std::uint8_t rain = Chars[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
           PaintCell(c, r, rain, rain == ' ' ? pkBlank : pkTrail);
         }
-        clockCells_[at] = now;
-        clockDirty_[at] = true;
+        spot.dirty |= now != spot.cell;
+        spot.cell = now;
       }
-    }
-  }
-  // The digits' glyphs change in place, a few each frame.
-  for (std::size_t i = 0; i < (clockDigits_.size() + 31) / 32; ++i) {
-    const std::size_t at = clockDigits_[clockRandom_() % clockDigits_.size()];
-    clockGlyphs_[at] = glyph();
-    clockDirty_[at] = true;
-  }
-  for (int r = clockTop_; r < clockBottom_; ++r) {
-    for (int c = clockLeft_; c < clockRight_; ++c) {
-      const std::size_t at = ClockIndex(c, r);
-      if (!clockDirty_[at]) continue;
-      clockDirty_[at] = false;
-      if (clockCells_[at] == ClockCell::Digit) {
-        PaintCell(c, r, clockGlyphs_[at], pkClock);
-      } else if (clockCells_[at] == ClockCell::Margin) {
+      if (spot.cell == ClockCell::Rain) continue;
+      if (spot.glyph == 0 || spot.glyph == ' ') {
+        // Never a space: a cell of a digit would be unlit.
+        spot.glyph = Charset.empty() ? '0'
+                                     : static_cast<std::uint8_t>(Charset[static_cast<std::size_t>(
+                                           ClockRandom(static_cast<int>(Charset.size())))]);
+        if (spot.glyph == ' ') spot.glyph = '0';
+        spot.dirty = true;
+      }
+      if (!spot.dirty) continue;
+      spot.dirty = false;
+      if (spot.cell == ClockCell::Digit) {
+        PaintCell(c, r, spot.glyph, pkClock);
+      } else {
         PaintCell(c, r, ' ', pkClockMargin);
       }
     }

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/engine_reader.h"
@@ -62,9 +62,10 @@ class EngineObserver {
   virtual void OnReset() {}
   virtual void OnClear() {}
   virtual void OnScroll(int /*column*/) {}
-  virtual void OnPaint(int /*column*/, int /*row*/, std::uint8_t /*glyph*/, std::uint8_t /*kind*/) {}
+  virtual void OnPaint(int /*column*/, int /*row*/, std::uint8_t /*glyph*/, std::uint8_t /*kind*/) {
+  }
   // The clock shows a new time, before it paints it.
-  virtual void OnTime(const std::string& /*shown*/) {}
+  virtual void OnTime(std::string_view /*shown*/) {}
 };
 
 // The rain engine: reads the settings store once, then draws one frame per DoFrame.
@@ -197,25 +198,33 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   }
   // Every cell of the clock is painted at the end of the frame step.
   void MarkClockDirty();
+  // Rows [top, bottom) of a column were painted or moved: the clock's cells among them are painted
+  // again (a scroll moves the clock's pixels with the rain's).
+  void ClockTouched(int column, int top, int bottom);
   // After a scroll has copied the clock's pixels below it: the rain's own cells under it put back.
   void RepairBelowClock(int first, int end, int rows);
-  std::size_t ClockIndex(int column, int row) const {
-    return static_cast<std::size_t>(row - clockTop_) * static_cast<std::size_t>(clockRight_ - clockLeft_) +
-           static_cast<std::size_t>(column - clockLeft_);
-  }
 
   EngineObserver* observer_;
   std::optional<ClockFace> clock_;
   // The clock's area in this engine's cells, [left, right) x [top, bottom), cut to the grid.
   int clockColumn0_ = 0;
   int clockLeft_ = 0, clockRight_ = 0, clockTop_ = 0, clockBottom_ = 0;
-  std::vector<std::uint8_t> clockGlyphs_;
-  std::vector<ClockCell> clockCells_;
-  std::vector<bool> clockDirty_;
-  std::vector<std::size_t> clockDigits_;
+  // Each cell of the area: what it shows of the clock, its glyph when lit, and whether the frame
+  // has touched it since the clock last painted it.
+  struct ClockSpot {
+    ClockCell cell = ClockCell::Rain;
+    std::uint8_t glyph = 0;  // none yet
+    bool dirty = true;
+  };
+  std::unique_ptr<ClockSpot[]> clockSpots_;
+  std::size_t clockSpotCount_ = 0;
   // The clock's glyphs change in place from a sequence of their own, so the rain under them draws
   // what it draws without the clock.
-  std::minstd_rand clockRandom_;
+  std::uint32_t clockSeed_ = 0;
+  int ClockRandom(int n) {
+    clockSeed_ = clockSeed_ * 1664525u + 1013904223u;
+    return static_cast<int>((clockSeed_ >> 8) % static_cast<std::uint32_t>(n));
+  }
   bool keepingClock_ = false;
   // The fonts are set up: from now on a new face chooses the katakana's font afresh.
   bool fontsChosen_ = false;

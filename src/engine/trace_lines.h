@@ -21,7 +21,7 @@ class TraceLines : public EngineObserver {
   void OnPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) override {
     Line("paint %d %d %u %u\n", column, row, glyph, kind);
   }
-  void OnTime(const std::string& shown) override { sink_("time " + shown + "\n"); }
+  void OnTime(std::string_view shown) override { sink_("time " + std::string(shown) + "\n"); }
 
   void Frame(long long frame) { Line("frame %lld\n", frame); }
   // Where an engine of a tiled screen draws, before its setup line.

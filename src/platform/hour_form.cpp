@@ -2,14 +2,14 @@
 
 namespace drellow {
 
-bool TwelveHourWindowsPattern(std::u16string_view pattern) {
+bool TwelveHourWindowsPattern(std::wstring_view pattern) {
   bool quoted = false;
-  for (const char16_t c : pattern) {
-    if (c == u'\'') {
+  for (const wchar_t c : pattern) {
+    if (c == L'\'') {
       quoted = !quoted;
-    } else if (!quoted && c == u'h') {
+    } else if (!quoted && c == L'h') {
       return true;
-    } else if (!quoted && c == u'H') {
+    } else if (!quoted && c == L'H') {
       return false;
     }
   }
@@ -21,7 +21,9 @@ bool TwelveHourPosixFormat(std::string_view format) {
     if (format[i] != '%') continue;
     std::size_t at = i + 1;
     // GNU flags and the E and O modifiers stand between the percent and the conversion.
-    while (at < format.size() && std::string_view("_-0^#EO").find(format[at]) != std::string_view::npos) ++at;
+    while (at < format.size() &&
+           std::string_view("_-0^#EO").find(format[at]) != std::string_view::npos)
+      ++at;
     if (at >= format.size()) break;
     switch (format[at]) {
       case 'I':

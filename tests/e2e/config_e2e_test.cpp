@@ -645,6 +645,7 @@ TEST_F(ConfigDialogTest, TabFollowsTheFormsOrderAndTheSizeLabelFollowsArrowKeys)
                                              "PaintBoxColour",
                                              "CheckBoxA8",
                                              "RadioEvery",
+                                             "CheckBoxClock",
                                              "butOK"};
   std::vector<std::string> visited = {dialog.FocusName()};
   while (visited.size() < tabOrder.size()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,35 +20,35 @@ using test::Store;
 
 TEST(HourForm, FollowsTheHourFieldOfEachSystemsTimeFormat) {
   struct Windows {
-    const char16_t* pattern;
+    const wchar_t* pattern;
     bool twelve;
   };
   for (const Windows& c : std::initializer_list<Windows>{
-           {u"h:mm:ss tt", true},     // en-US
-           {u"HH:mm:ss", false},      // de-DE, en-GB
-           {u"tt hh:mm:ss", true},    // ko-KR: the marker first
-           {u"H.mm.ss", false},       // fi-FI
-           {u"'h'HH:mm", false},      // a quoted h is only text
-           {u"'It''s' h:mm", true},   // a doubled quote stays inside the literal
-           {u"", false},
+           {L"h:mm:ss tt", true},    // en-US
+           {L"HH:mm:ss", false},     // de-DE, en-GB
+           {L"tt hh:mm:ss", true},   // ko-KR: the marker first
+           {L"H.mm.ss", false},      // fi-FI
+           {L"'h'HH:mm", false},     // a quoted h is only text
+           {L"'It''s' h:mm", true},  // a doubled quote stays inside the literal
+           {L"", false},
        }) {
     EXPECT_EQ(TwelveHourWindowsPattern(c.pattern), c.twelve)
-        << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern));
+        << std::string(c.pattern, c.pattern + std::wcslen(c.pattern));
   }
   struct Posix {
     const char* format;
     bool twelve;
   };
   for (const Posix& c : std::initializer_list<Posix>{
-           {"%r", true},               // en_US.UTF-8
-           {"%I:%M:%S %p", true},      // C.UTF-8 of some systems, en_AU
+           {"%r", true},           // en_US.UTF-8
+           {"%I:%M:%S %p", true},  // C.UTF-8 of some systems, en_AU
            {"%l:%M:%S %P", true},
-           {"%H:%M:%S", false},        // C, de_DE, en_GB
+           {"%H:%M:%S", false},  // C, de_DE, en_GB
            {"%T", false},
-           {"%OH:%OM:%OS", false},     // alternative digits, still 24 hours
+           {"%OH:%OM:%OS", false},       // alternative digits, still 24 hours
            {"%p %I시 %M분 %S초", true},  // ko_KR
-           {"%%I %H", false},          // a literal percent before I
-           {"%-I:%M", true},           // a GNU flag
+           {"%%I %H", false},            // a literal percent before I
+           {"%-I:%M", true},             // a GNU flag
            {"", false},
            {"%", false},
        }) {
@@ -71,7 +72,7 @@ TEST(ClockFace, WritesTheTimeInTheUsersFormAndFitsItAcrossHalfTheMonitor) {
            {{24, 60, false}, "00:00"},  // a system's odd answer still shows a time
            {{-1, -1, true}, "12:00"},
        }) {
-    EXPECT_EQ(ClockFace::Text(c.time), c.shown);
+    EXPECT_EQ(ClockFace::Text(c.time).View(), c.shown);
   }
 
   // Monitors in whole cells: the face is centred, fits with its margin, and "00:00" is about half
@@ -80,13 +81,13 @@ TEST(ClockFace, WritesTheTimeInTheUsersFormAndFitsItAcrossHalfTheMonitor) {
     int columns, rows, dot;
   };
   for (const Monitor& m : std::initializer_list<Monitor>{
-           {42, 32, 1},    // 1024 x 768 at 24-pixel cells
-           {32, 24, 1},    // a preview
-           {160, 90, 3},   // 3840 x 2160 at 24
-           {213, 60, 4},   // 5120 x 1440 at 24: two bands
-           {480, 270, 10}, // 3840 x 2160 at 8
-           {480, 40, 4},   // a low, wide monitor: the height decides
-           {27, 9, 1},     // just room for the face and its margin
+           {42, 32, 1},     // 1024 x 768 at 24-pixel cells
+           {32, 24, 1},     // a preview
+           {160, 90, 3},    // 3840 x 2160 at 24
+           {213, 60, 4},    // 5120 x 1440 at 24: two bands
+           {480, 270, 10},  // 3840 x 2160 at 8
+           {480, 40, 4},    // a low, wide monitor: the height decides
+           {27, 9, 1},      // just room for the face and its margin
        }) {
     SCOPED_TRACE(std::to_string(m.columns) + "x" + std::to_string(m.rows));
     const auto face = ClockFace::For(m.columns, m.rows);
@@ -273,7 +274,8 @@ TEST(Clock, TheMinutesChangeRedrawsTheDigitsInTheNextFrame) {
     const TSaverThread& e = *monitor.engines.front();
     EXPECT_EQ(e.Face()->Shown(), c.shown);
     ClockPixels pixels;
-    pixels.Check(monitor.surface, *e.Face(), e.CellSize, PaletteOf(defaults::FontColour).HeadBright);
+    pixels.Check(monitor.surface, *e.Face(), e.CellSize,
+                 PaletteOf(defaults::FontColour).HeadBright);
     EXPECT_EQ(pixels.badFrames, 0) << pixels.firstFault;
   }
 }
@@ -282,7 +284,7 @@ TEST(Clock, TheMinutesChangeRedrawsTheDigitsInTheNextFrame) {
 // rain under it scrolls as it does without it.
 class TimeLines : public test::TraceRecorder {
  public:
-  void OnTime(const std::string& shown) override { lines.push_back("time " + shown); }
+  void OnTime(std::string_view shown) override { lines.push_back("time " + std::string(shown)); }
 };
 
 TEST(Clock, TracesEachNewTimeAndLeavesTheRainsDrawsAlone) {

@@ -1,6 +1,6 @@
 #include "platform/win32/engine_platform_win32.h"
 
-#include <string>
+#include <string_view>
 
 #include "platform/hour_form.h"
 #include "platform/win32/fatal_error.h"
@@ -74,7 +74,7 @@ WallTime Win32EnginePlatform::LocalTime() {
   wchar_t pattern[80] = {};
   const int length =
       GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIMEFORMAT, pattern, ARRAYSIZE(pattern));
-  const std::u16string form(pattern, pattern + (length > 0 ? length - 1 : 0));
+  const std::wstring_view form(pattern, length > 0 ? static_cast<std::size_t>(length - 1) : 0);
   return WallTime{now.wHour, now.wMinute, TwelveHourWindowsPattern(form)};
 }
 
