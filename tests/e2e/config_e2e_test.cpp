@@ -735,7 +735,7 @@ void ExpectSwatchOf(const ConfigDialog& dialog, std::uint32_t colour) {
 
 // The fourth box: the colour list and its swatch, the katakana check box and the monitor buttons.
 // A store of the 23 alone opens as it always did; OK then writes the three after them.
-TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsThreeValues) {
+TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsFourValues) {
   Import("configured.reg");
   constexpr std::uint32_t Amber = 0x00BFFF;
   Shown shown;
@@ -747,6 +747,7 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsThreeValues
     EXPECT_FALSE(dialog.Checked("CheckBoxA8"));
     EXPECT_TRUE(dialog.Checked("RadioEvery"));
     EXPECT_FALSE(dialog.Checked("RadioMain"));
+    EXPECT_FALSE(dialog.Checked("CheckBoxClock"));
     ExpectSwatchOf(dialog, defaults::FontColour);
 
     const LRESULT amber = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -781,6 +782,9 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsThreeValues
     EXPECT_TRUE(WaitFor([&] { return dialog.FocusName() == "RadioMain"; }, 2000));
     EXPECT_TRUE(WaitFor([&] { return dialog.Checked("RadioMain"); }, 2000));
     EXPECT_FALSE(dialog.Checked("RadioEvery")) << "one choice of monitors";
+    dialog.Click("CheckBoxClock");
+    EXPECT_TRUE(dialog.Checked("CheckBoxClock"));
+    SaveScreenshot("config-dialog-look.bmp");
     shown = dialog.Show();
     dialog.PressButton("butOK");
     ASSERT_TRUE(dialog.Ended());
@@ -790,12 +794,14 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsThreeValues
   EXPECT_EQ(stored.Dword("FontColour"), static_cast<std::int32_t>(Amber));
   EXPECT_EQ(stored.Dword("TextA8"), 1);
   EXPECT_EQ(stored.Dword("Monitors"), 1);
+  EXPECT_EQ(stored.Dword("Clock"), 1);
 
   ConfigDialog again("");
   ASSERT_NE(again.Window(), nullptr);
   EXPECT_EQ(TextOf(again["ComboBoxColour"]), "Amber");
   EXPECT_TRUE(again.Checked("CheckBoxA8"));
   EXPECT_TRUE(again.Checked("RadioMain"));
+  EXPECT_TRUE(again.Checked("CheckBoxClock"));
   EXPECT_FALSE(again.Checked("RadioEvery"));
   again.PressButton("butCancel");
   ASSERT_TRUE(again.Ended());
