@@ -83,7 +83,7 @@ void TSaverThread::KeepClock() {
         spot.cell = now;
       }
       if (spot.cell == ClockCell::Rain) continue;
-      if (spot.glyph == 0 || spot.glyph == ' ') {
+      if (spot.cell == ClockCell::Digit && (spot.glyph == 0 || spot.glyph == ' ')) {
         // Never a space: a cell of a digit would be unlit.
         spot.glyph = Charset.empty() ? '0'
                                      : static_cast<std::uint8_t>(Charset[static_cast<std::size_t>(
