@@ -13,6 +13,11 @@ DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-p
   wixl msitools
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
   libx11-dev libxft-dev libfontconfig-dev pkg-config x11-utils
+  # The hack's katakana from faces other than IPAGothic, and a face named in several words (Noto
+  # Sans Mono CJK JP, about 57 MB to download): its font tests take each away or ask for it.
+  fonts-ipafont-mincho fonts-droid-fallback fonts-noto-cjk
+  # xscreensaver's daemon, which runs the hack in tests/xscreensaver/daemon_test.py.
+  xscreensaver
   osslsigncode openssl clang clang-tidy lld libclang-rt-14-dev
   "${DRELLOW_WEB_PACKAGES[@]}")
 # What scripts/package needs: the Windows compilers, the MSI tools, the signing tools and Python
@@ -20,6 +25,14 @@ DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-p
 # Wine.
 DRELLOW_PACKAGE_TOOLS=(cmake git g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wixl msitools
   python3 python3-yaml osslsigncode openssl)
+# The project's home as scripts/package gives it to the builds it configures: DRELLOW_HOMEPAGE and
+# DRELLOW_CONTACT from the environment, or, when they are not set, the build's own placeholders
+# again (-U: not a value an earlier run left in the build's cache).
+DRELLOW_HOME_ARGS=()
+for _name in DRELLOW_HOMEPAGE DRELLOW_CONTACT; do
+  if [ -n "${!_name:-}" ]; then DRELLOW_HOME_ARGS+=("-D$_name=${!_name}"); else DRELLOW_HOME_ARGS+=("-U$_name"); fi
+done
+unset _name
 # What scripts/record adds: the screen grabber and the GIF squeezer.
 DRELLOW_RECORD_TOOLS=(ffmpeg gifsicle)
 DRELLOW_XVFB_PID=
@@ -48,6 +61,30 @@ drellow_install_packages() {
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+}
+
+# drellow_home_warning CMAKE_CACHE: a block on standard error when the build's home page or contact
+# is still the placeholder, which every package built from it then carries.
+drellow_home_warning() {
+  local homepage contact
+  homepage=$(sed -n 's/^DRELLOW_HOMEPAGE:[A-Z]*=//p' "$1")
+  contact=$(sed -n 's/^DRELLOW_CONTACT:[A-Z]*=//p' "$1")
+  case "$homepage $contact" in
+    *drellow.example.org*) ;;
+    *) return 0 ;;
+  esac
+  cat >&2 <<WARNING
+
+!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!
+!! WARNING: these packages carry the placeholder home of the project:
+!!   home page  $homepage
+!!   contact    $contact
+!! The dialog's link, the MSI's support address, the winget manifests and the Debian package
+!! all point there. For a release, set both, e.g.
+!!   DRELLOW_HOMEPAGE=https://ADDRESS DRELLOW_CONTACT='NAME <MAIL ADDRESS>' bash scripts/package
+!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!
+
+WARNING
 }
 
 drellow_build() {

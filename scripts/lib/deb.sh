@@ -35,16 +35,22 @@ drellow_build_deb() {
   mkdir -p "$work" "$out"
 
   local program=${DRELLOW_DEB_PROGRAM:-$build/src/xscreensaver/drellow}
+  # Debian's hardening flags (stack protector, fortified functions, full RELRO with immediate
+  # binding, PIE); the folder's path is mapped away by them and by the project's own flags.
+  # Given as cache values, not from the environment, so a folder configured before takes them too.
+  # Configured even for a program built elsewhere: the project's home comes from this build.
+  # DRELLOW_WERROR=ON (scripts/test) fails the build on any warning these flags bring out.
+  cmake -S "$DRELLOW_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRELLOW_BUILD_TESTS=OFF \
+    -DDRELLOW_WERROR="${DRELLOW_WERROR:-OFF}" \
+    -DCMAKE_CXX_FLAGS="$(drellow_deb_flags CPPFLAGS) $(drellow_deb_flags CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(drellow_deb_flags LDFLAGS)" "${DRELLOW_HOME_ARGS[@]}" >/dev/null
   if [ -z "${DRELLOW_DEB_PROGRAM:-}" ]; then
     log "build drellow (release) in $build" >&2
-    # Debian's hardening flags (stack protector, fortified functions, full RELRO with immediate
-    # binding, PIE); the folder's path is mapped away by them and by the project's own flags.
-    # Given as cache values, not from the environment, so a folder configured before takes them too.
-    cmake -S "$DRELLOW_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRELLOW_BUILD_TESTS=OFF \
-      -DCMAKE_CXX_FLAGS="$(drellow_deb_flags CPPFLAGS) $(drellow_deb_flags CXXFLAGS)" \
-      -DCMAKE_EXE_LINKER_FLAGS="$(drellow_deb_flags LDFLAGS)" >/dev/null
     cmake --build "$build" -j "$DRELLOW_JOBS" --target drellow >&2
   fi
+  local homepage maintainer
+  homepage=$(sed -n 's/^DRELLOW_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  maintainer=$(sed -n 's/^DRELLOW_CONTACT:[A-Z]*=//p' "$build/CMakeCache.txt")
 
   local root=$work/root doc=$work/root/usr/share/doc/drellow src=$DRELLOW_ROOT/src/xscreensaver
   install -d -m 755 "$root$DRELLOW_DEB_HACK_DIR" "$root$DRELLOW_DEB_CONFIG_DIR" \
@@ -54,11 +60,20 @@ drellow_build_deb() {
   install -m 644 "$src/drellow.xml" "$root$DRELLOW_DEB_CONFIG_DIR/drellow.xml"
   install -m 644 "$src/drellow.desktop" "$root/usr/share/applications/screensavers/drellow.desktop"
   gzip -9n <"$src/drellow.6" >"$root/usr/share/man/man6/drellow.6.gz"
-  install -m 644 "$DRELLOW_ROOT/packaging/deb/copyright" "$doc/copyright"
+  # The terms of LICENSE in Debian's machine-readable form: its text from the permission notice
+  # on, each line indented, blank lines as " .".
+  local template
+  template=$(<"$DRELLOW_ROOT/packaging/deb/copyright.in")
+  template=${template//@HOMEPAGE@/"$homepage"}
+  template=${template//@CONTACT@/"$maintainer"}
+  { printf '%s\n' "$template"
+    sed -n '/^Permission/,$p' "$DRELLOW_ROOT/LICENSE" | sed -e 's/^$/./' -e 's/^/ /'
+  } >"$doc/copyright"
+  chmod 644 "$doc/copyright"
   # A native package: its changelog is changelog.gz, one entry for the version, dated by
   # SOURCE_DATE_EPOCH.
   printf 'drellow (%s) unstable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
-    "$version" "$version" "$(sed -n 's/^Maintainer: //p' "$DRELLOW_ROOT/packaging/deb/control.in")" \
+    "$version" "$version" "$maintainer" \
     "$(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" -R)" | gzip -9n >"$doc/changelog.gz"
   chmod 644 "$root/usr/share/man/man6/drellow.6.gz" "$doc/changelog.gz"
 
@@ -72,8 +87,12 @@ drellow_build_deb() {
 
   local size
   size=$(du -sk --apparent-size --exclude=DEBIAN "$root" | cut -f1)
-  sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" \
-    -e "s/@DEPENDS@/$depends/" "$DRELLOW_ROOT/packaging/deb/control.in" >"$root/DEBIAN/control"
+  local control
+  control=$(sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" \
+    -e "s/@DEPENDS@/$depends/" "$DRELLOW_ROOT/packaging/deb/control.in")
+  control=${control//@HOMEPAGE@/"$homepage"}
+  control=${control//@MAINTAINER@/"$maintainer"}
+  printf '%s\n' "$control" >"$root/DEBIAN/control"
   (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
   chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
   # Folders as any umask would leave them; every time the same.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "config/palette.h"
 #include "config/settings_store.h"
 #include "platform/pixel_surface.h"
 
@@ -131,13 +132,68 @@ std::optional<long long> Number(std::string_view text, bool& hex) {
   return negative ? -number : number;
 }
 
-// "#RRGGBB" as the store's 0x00BBGGRR.
-std::optional<std::uint32_t> HtmlColour(std::string_view text) {
-  if (text.size() != 7 || text[0] != '#') return std::nullopt;
-  bool hex = false;
-  const auto rgb = Number("0x" + std::string(text.substr(1)), hex);
-  if (!rgb || *rgb < 0) return std::nullopt;
-  const auto v = static_cast<std::uint32_t>(*rgb);
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// xscreensaver's settings file breaks a long command line at a blank, inside a quoted value too,
+// and its reader gives the break back as a run of blanks and tabs. In a face name such a run (or
+// any run) is one space; the custom characters lose it, since a tab would be drawn as a box.
+std::string TextFromFlag(std::string_view name, std::string_view text) {
+  const bool face = name == "FontName";
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!IsBlank(text[at])) {
+      out += text[at++];
+      continue;
+    }
+    std::size_t end = at;
+    bool tab = false;
+    while (end < text.size() && IsBlank(text[end])) tab |= text[end++] == '\t';
+    const bool inside = at > 0 && end < text.size();
+    if (face ? inside : !tab && end - at == 1) out += ' ';
+    at = end;
+  }
+  return out;
+}
+
+bool SameLetters(std::string_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if ((static_cast<wchar_t>(a[i]) | 0x20) != (b[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+std::optional<std::uint32_t> HexDigits(std::string_view digits) {
+  std::uint32_t v = 0;
+  for (const char c : digits) {
+    const char lower = static_cast<char>(c | 0x20);
+    if (c >= '0' && c <= '9') {
+      v = v << 4 | static_cast<std::uint32_t>(c - '0');
+    } else if (lower >= 'a' && lower <= 'f') {
+      v = v << 4 | static_cast<std::uint32_t>(lower - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return v;
+}
+
+// A colour as a person types it: "#RGB", "#RRGGBB", "RRGGBB" or a name from the dialog's list,
+// as the store's 0x00BBGGRR. The stored form itself is read as a number.
+std::optional<std::uint32_t> TypedColour(std::string_view text) {
+  for (const NamedColour& named : NamedColours) {
+    if (SameLetters(text, named.Name)) return named.Colour;
+  }
+  const bool hash = !text.empty() && text[0] == '#';
+  const std::string_view digits = hash ? text.substr(1) : text;
+  if (digits.size() != 6 && !(hash && digits.size() == 3)) return std::nullopt;
+  auto rgb = HexDigits(digits);
+  if (!rgb) return std::nullopt;
+  if (digits.size() == 3) {
+    const std::uint32_t r = *rgb >> 8, g = *rgb >> 4 & 0xF, b = *rgb & 0xF;
+    rgb = (r * 0x11) << 16 | (g * 0x11) << 8 | b * 0x11;
+  }
+  const std::uint32_t v = *rgb;
   return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
 }
 
@@ -158,13 +214,14 @@ std::string FlagName(std::string_view valueName) {
 }
 
 std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::string_view text) {
-  if (IsTextValue(name)) return Text(ToCodePage(text));
+  if (IsTextValue(name)) return Text(ToCodePage(TextFromFlag(name, text)));
   if (name == FontColourName) {
-    if (const auto colour = HtmlColour(text)) return Dword(*colour);
+    if (const auto colour = TypedColour(text)) return Dword(*colour);
   }
   bool hex = false;
   const auto number = Number(text, hex);
   if (!number) return std::nullopt;
+  if (name == FontColourName && (*number < 0 || *number > 0xFFFFFF)) return std::nullopt;
   if (hex) {
     // The bits as written; a negative or wider one is no value the store can hold.
     if (*number < 0 || *number > 0xFFFFFFFFLL) return std::nullopt;
@@ -174,13 +231,21 @@ std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::stri
       static_cast<std::int32_t>(std::clamp<long long>(*number, INT32_MIN, INT32_MAX))));
 }
 
+std::string FlagNeeds(std::string_view flag, std::string_view what) {
+  // Appended to a new string: GCC 12 warns falsely (-Wrestrict) about "-" + std::string(...) and
+  // about assigning a literal to a string under Debian's hardening flags.
+  std::string message(1, '-');
+  message.append(flag).append(" needs ").append(what);
+  return message;
+}
+
 FlagTaken TakeSettingsFlag(std::string_view flag, const std::vector<std::string>& args,
                            std::size_t& at, SettingsFlags& into, std::string& error) {
   const auto value = [&]() -> const std::string* {
     return at + 1 < args.size() ? &args[++at] : nullptr;
   };
   const auto needs = [&](std::string_view what) {
-    error = "-" + std::string(flag) + " needs " + std::string(what);
+    error = FlagNeeds(flag, what);
     return FlagTaken::Refused;
   };
   if (flag == "settings") {
@@ -228,13 +293,15 @@ std::string SettingsUsage() {
   std::string usage = "settings, as the registry values (numbers decimal or 0x hex):\n";
   std::string line = " ";
   for (const std::string_view name : AllValueNames()) {
-    const std::string item = " -" + FlagName(name) +
-                             (IsTextValue(name)        ? " TEXT"
-                              : name == FontColourName ? " #RRGGBB|0x00BBGGRR"
-                                                       : " N");
+    // Appended for the same GCC warning as FlagNeeds.
+    std::string item = " -";
+    item.append(FlagName(name))
+        .append(IsTextValue(name)        ? " TEXT"
+                : name == FontColourName ? " #RRGGBB|NAME|0x00BBGGRR"
+                                         : " N");
     if (line.size() + item.size() > 78) {
       usage += line + "\n";
-      line = " ";
+      line.assign(1, ' ');
     }
     line += item;
   }
@@ -260,15 +327,31 @@ bool BuildSettingsStore(const SettingsFlags& options, MemoryRegistry& registry,
     error = options.SettingsFile + ": " + registry.LoadError();
     return false;
   }
+  // "-first-use 1" is the settings dialog's "ignore these settings": the built-in look, so the
+  // values beyond the 23 (colour, katakana), which the engines read even then, are dropped too.
+  bool builtInLook = false;
+  for (const auto& [name, text] : options.Values) {
+    if (name != "FirstUse") continue;
+    const auto value = StoreValueFromFlag(name, text);
+    if (value) builtInLook = value->data != Dword(0).data;
+  }
   bool anyOfThe23 = false, firstUseGiven = false;
   for (const auto& [name, text] : options.Values) {
     const auto value = StoreValueFromFlag(name, text);
     if (!value) continue;
-    if (std::find(StoreValueNames.begin(), StoreValueNames.end(), name) != StoreValueNames.end()) {
+    const bool ofThe23 =
+        std::find(StoreValueNames.begin(), StoreValueNames.end(), name) != StoreValueNames.end();
+    if (builtInLook && !ofThe23) continue;
+    if (ofThe23) {
       anyOfThe23 = true;
       if (name == "FirstUse") firstUseGiven = true;
     }
     registry.SetValue(KeyPath, name, *value);
+  }
+  if (builtInLook) {
+    for (const std::string_view name : ExtraValueNames) {
+      registry.DeleteValue(KeyPath, std::string(name));
+    }
   }
   if (anyOfThe23) {
     if (!firstUseGiven) registry.SetValue(KeyPath, "FirstUse", Dword(0));
@@ -279,6 +362,20 @@ bool BuildSettingsStore(const SettingsFlags& options, MemoryRegistry& registry,
     }
   }
   return true;
+}
+
+std::vector<std::string> FlagWarnings(const SettingsFlags& options) {
+  std::vector<std::string> warnings;
+  for (const auto& [name, text] : options.Values) {
+    if (name == FontColourName && !StoreValueFromFlag(name, text)) {
+      std::string line = "-";
+      line.append(FlagName(name)).append(" \"").append(text);
+      line.append("\" is no colour (#RGB, #RRGGBB, RRGGBB, green, amber, blue, red, white or "
+                  "0x00BBGGRR): the rain stays green");
+      warnings.push_back(std::move(line));
+    }
+  }
+  return warnings;
 }
 
 }  // namespace drellow

@@ -29,6 +29,9 @@ struct SettingsFlags {
 
 enum class FlagTaken { No, Yes, Refused };
 
+// "-FLAG needs WHAT": why a flag was refused its value.
+std::string FlagNeeds(std::string_view flag, std::string_view what);
+
 // Takes args[at] (without its dashes: `flag`) when it is one of the shared flags, with its value
 // (then `at` moves on to it). Refused with the reason in `error` when its value is missing or no
 // value of its kind.
@@ -45,15 +48,22 @@ std::string FlagName(std::string_view valueName);
 std::optional<long long> FlagNumber(std::string_view text, bool& hex);
 
 // A flag's text as the value the store would hold, or nothing when it is no value of the kind the
-// name needs (then the flag changes nothing). Numbers may be decimal, "0x" hexadecimal, and for
-// FontColour "#RRGGBB"; a decimal beyond 32 bits is held at its end. Texts are taken from UTF-8
-// into the code page the store's texts are in.
+// name needs (then the flag changes nothing). Numbers may be decimal, "0x" hexadecimal; a decimal
+// beyond 32 bits is held at its end. FontColour also takes "#RGB", "#RRGGBB", "RRGGBB" and the
+// dialog's colour names. Texts are taken from UTF-8 into the code page the store's texts are in,
+// with the runs of blanks that xscreensaver's line breaking leaves in them: one space in a face
+// name, nothing in the custom characters.
 std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::string_view text);
 
 // The store the engines read: the .reg file's key when one is given (else no key), then the values
 // given as flags. A flag of the 23 makes the key whole: what it lacks takes the dialog's defaults
-// and FirstUse is 0 unless given, so the flag is read. False with the reason (naming the file's
-// line) when the file cannot be read.
+// and FirstUse is 0 unless given, so the flag is read. "-first-use 1" gives the built-in look: no
+// value beyond the 23 is kept. False with the reason (naming the file's line) when the file cannot
+// be read.
 bool BuildSettingsStore(const SettingsFlags& flags, MemoryRegistry& registry, std::string& error);
+
+// The flags whose values are taken as nothing although a person meant something by them, one
+// line each for standard error (which a screen saver daemon's log shows): a colour that is none.
+std::vector<std::string> FlagWarnings(const SettingsFlags& options);
 
 }  // namespace drellow

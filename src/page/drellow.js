@@ -106,7 +106,7 @@ function systemCalls() {
 }
 
 // Settings: the dialog's defaults under the address's values, FirstUse false as the dialog writes it.
-let NAMES = [], defaults = {};
+let NAMES = [], defaults = {}, shownDefaults = {};
 const EXTRAS = ['FontColour', 'TextA8', 'Monitors', 'Clock'];
 function parseLines(lines) {
   const values = {};
@@ -235,7 +235,9 @@ function buildPanel() {
       const box = add(row, make('fieldset', { id: name }));
       box.style.setProperty('--w', width);
       box.style.setProperty('--h', height);
-      box.appendChild(make('legend', { id: name + '-legend', textContent: caption }));
+      // The dialog pads its captions with spaces; the legend's own padding does that here, so a
+      // screen reader hears the words alone.
+      box.appendChild(make('legend', { id: name + '-legend', textContent: caption.trim() }));
       boxes.set(name, box);
     } else if (kind === 'range') {
       add(row, bound(make('input', { type: 'range', min: 0, max: range, step: 1 })));
@@ -279,6 +281,13 @@ function buildPanel() {
         }
       }
     }
+  }
+  // A box ends below what it shows: the note on katakana only appears when no font has them.
+  for (const box of form.querySelectorAll('fieldset')) {
+    const bottoms = [...box.children].filter((c) => c.classList.contains('at') && !c.hidden)
+      .map((c) => Number(c.style.getPropertyValue('--t')) + Number(c.style.getPropertyValue('--h')));
+    const height = Number(box.style.getPropertyValue('--h'));
+    if (bottoms.length) box.style.setProperty('--h', Math.min(height, Math.max(...bottoms) + 8));
   }
   // A track bar without a caption of its own is named by its box and the words at its ends; its
   // value is read out as the words under it say it, or as the size label shows it.
@@ -380,7 +389,17 @@ function apply(values) {
   for (const [key, value] of params) {
     if (!NAMES.concat(EXTRAS, ['FirstUse']).some((n) => n.toLowerCase() === key.toLowerCase())) address.set(key, value);
   }
-  for (const name of NAMES.concat(EXTRAS)) if (values[name] !== defaults[name]) address.set(name, values[name]);
+  // Only what differs from the defaults, so a shared address says what was chosen; the colour as
+  // #RRGGBB, the form people write (the decimal 0x00BBGGRR of the registry is still read).
+  for (const name of NAMES.concat(EXTRAS)) {
+    if (!(name in values)) continue;
+    if (name === 'FontColour') {
+      const colour = Number(colourValue(values[name])) >>> 0;
+      if (colour !== Number(colourValue(defaults[name])) >>> 0) address.set(name, colourHex(colour).toUpperCase());
+    } else if (values[name] !== defaults[name] && values[name] !== shownDefaults[name]) {
+      address.set(name, values[name]);
+    }
+  }
   history.replaceState(null, '', '?' + address.toString());
   fillStore(values);
   start();
@@ -399,7 +418,15 @@ function importReg(bytes) {
 
 async function main() {
   // A page opened from a file (as wallpaper programs open it) may not fetch its neighbours: the
-  // Lively package carries the module inside a script as well.
+  // wallpaper packages carry the module inside a script instead. This folder has it beside the
+  // page, which a browser fetches only from a web server.
+  if (!window.DRELLOW_WASM && location.protocol === 'file:') {
+    report('This page loads its engine, drellow.wasm, from beside it, which browsers allow only ' +
+      'from a web server. Serve this folder, for example with\n  python3 -m http.server ' +
+      '--directory FOLDER 8000\nand open http://127.0.0.1:8000/ (from a checkout: bash scripts/web --open).');
+    document.body.dataset.ready = 'no-server';
+    return;
+  }
   const source = window.DRELLOW_WASM
     ? Uint8Array.from(atob(window.DRELLOW_WASM), (c) => c.charCodeAt(0))
     : await (await fetch('drellow.wasm')).arrayBuffer();
@@ -415,6 +442,9 @@ async function main() {
   wasm._initialize();
   defaults = parseLines(text(wasm.panel_defaults()));
   NAMES = Object.keys(defaults).filter((n) => !EXTRAS.includes(n));
+  // The defaults as the panel shows them (an empty custom text shows as the text it stands for).
+  fillStore(defaults);
+  shownDefaults = parseLines(text(wasm.panel_read()));
   buildPanel();
   // What the address gives, raw: the engine's reader bounds it as it bounds the registry. A value
   // a number setting cannot read as a number is left at its default and named in the panel.
@@ -442,8 +472,14 @@ async function main() {
     link.download = 'drellow.reg';
     link.click();
   });
-  document.getElementById('import').addEventListener('change', async (e) => {
-    const file = e.target.files[0];
+  // One control for importing: the button opens the browser's file chooser, whose own input stays
+  // out of sight.
+  const importInput = document.getElementById('import');
+  document.getElementById('import-button').addEventListener('click', () => importInput.click());
+  importInput.addEventListener('change', async () => {
+    const file = importInput.files[0];
+    // Cleared, so choosing the same file again imports it again.
+    importInput.value = '';
     if (file) importReg(new Uint8Array(await file.arrayBuffer()));
   });
   const importFrom = params.get('import');

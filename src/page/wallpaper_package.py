@@ -278,10 +278,10 @@ def images(frames, thumbnail, preview):
 
 
 def copy_page(build, folder):
-    """The page, with the module inside a script too: a page opened from a file may not fetch its
-    neighbours."""
+    """The page, with the module inside a script instead of beside it: a page opened from a file
+    may not fetch its neighbours."""
     os.makedirs(folder)
-    for name in ('drellow.js', 'drellow.wasm', 'wallpaper.js', 'favicon.ico'):
+    for name in ('drellow.js', 'wallpaper.js', 'favicon.ico'):
         shutil.copy(os.path.join(build, name), folder)
     with open(os.path.join(build, 'drellow.wasm'), 'rb') as f:
         module = base64.b64encode(f.read()).decode('ascii')
@@ -315,8 +315,8 @@ def lively(build, form, out):
         'Thumbnail': 'lively_t.jpg',
         'Preview': 'lively_p.gif',
         'Desc': DESCRIPTION,
-        'Author': 'The Drellow team',
-        'License': None,
+        'Author': 'The Drellow developers',
+        'License': 'MIT',
         'Contact': None,
         'Type': 1,  # a web page
         'FileName': 'index.html',

@@ -386,20 +386,52 @@ std::string_view OverlappedBox(const ControlRow& row) {
   return {};
 }
 
-// The height a group box needs for the controls the page shows in it.
+// Whether the page shows a row at all: the colour picker shows the chosen colour itself, so the
+// swatch goes too.
+bool Shown(const ControlRow& row) {
+  return !Hidden(row) && row.kind != ControlKind::Swatch;
+}
+
+// How far a row moves up in the page: a row the page leaves out, beside which nothing is shown,
+// leaves no gap; the next shown row takes its place, and so does everything below.
+int RaisedBy(const ControlRow& row) {
+  const auto siblings = FormChildren(row.parent);
+  // Where the next shown row begins -> where the first row left out above it began. Rows left out
+  // side by side share the next shown row, so each band is counted once.
+  std::map<int, int> bands;
+  for (const ControlRow* gone : siblings) {
+    if (Shown(*gone)) continue;
+    int next = -1;
+    bool beside = false;
+    for (const ControlRow* other : siblings) {
+      if (!Shown(*other)) continue;
+      if (other->top < Bottom(*gone) && Bottom(*other) > gone->top) beside = true;
+      if (other->top >= gone->top && (next < 0 || other->top < next)) next = other->top;
+    }
+    if (beside || next < 0) continue;
+    const auto [band, added] = bands.try_emplace(next, gone->top);
+    if (!added) band->second = std::min(band->second, gone->top);
+  }
+  int raised = 0;
+  for (const auto& [to, from] : bands) {
+    if (to <= row.top) raised += to - from;
+  }
+  return raised;
+}
+
+// The height a group box needs for the controls the page shows in it, where they are shown.
 int ShownHeight(const ControlRow& box) {
   int bottom = 0;
   for (const ControlRow* child : FormChildren(box.name)) {
-    if (!Hidden(*child)) bottom = std::max(bottom, Bottom(*child));
+    if (Shown(*child)) bottom = std::max(bottom, Bottom(*child) - RaisedBy(*child));
   }
   return std::min(box.height, bottom + 8);
 }
 
 void FormLines(std::string_view parent, std::string& lines) {
   for (const ControlRow* row : FormChildren(parent)) {
-    // The page applies every change at once and has no OK, Cancel or links; the colour picker
-    // shows the chosen colour itself.
-    if (Hidden(*row) || row->kind == ControlKind::Swatch) continue;
+    // The page applies every change at once and has no OK, Cancel or links.
+    if (!Shown(*row)) continue;
     if (parent.empty() && row->kind != ControlKind::GroupBox) continue;
     std::string kind;
     std::string about;
@@ -449,7 +481,7 @@ void FormLines(std::string_view parent, std::string& lines) {
         continue;
     }
     lines += kind + "|" + std::string(row->name) + "|" + std::string(row->parent) + "|" +
-             std::to_string(row->left) + "|" + std::to_string(row->top) + "|" +
+             std::to_string(row->left) + "|" + std::to_string(row->top - RaisedBy(*row)) + "|" +
              std::to_string(row->width) + "|" + std::to_string(height) + "|" + caption + "|" +
              std::string(row->storeValue) + "|" + std::to_string(row->rangeMax) + "|" + about +
              "|" + std::to_string(row->flags) + "\n";

@@ -325,7 +325,7 @@ HWND TfrmConfig::CreateControl(const ControlRow& entry, HWND parent) {
       }
       if (entry.Has(Link)) {
         style |= SS_NOTIFY;
-        caption = DRELLOW_DOWNLOAD_URL;
+        caption = DRELLOW_HOMEPAGE;
       }
       break;
     case ControlKind::TrackBar:
@@ -509,7 +509,7 @@ void TfrmConfig::Label2Click() {
   const UINT length = GetSystemWindowsDirectoryA(windows, MAX_PATH);
   // A fixed address from the build, never user input.
   const ProgramCommand command = ExplorerCommand(length > 0 && length < MAX_PATH ? windows : "",
-                                                 std::string(DRELLOW_DOWNLOAD_URL) + "/");
+                                                 std::string(DRELLOW_HOMEPAGE) + "/");
   if (command.program.empty()) return;
   std::string commandLine = command.commandLine;
   STARTUPINFOA startup{};

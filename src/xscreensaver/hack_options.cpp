@@ -46,7 +46,7 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
       return i + 1 < args.size() ? &args[++i] : nullptr;
     };
     const auto needs = [&](std::string_view what) {
-      result.Error = "-" + std::string(flag) + " needs " + std::string(what);
+      result.Error = FlagNeeds(flag, what);
       return result;
     };
     if (flag == "root") {
@@ -72,6 +72,9 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
     } else if (flag == "help" || flag == "h") {
       result.Help = true;
       return result;
+    } else if (flag == "version") {
+      result.Version = true;
+      return result;
     } else if (const FlagTaken taken = TakeSettingsFlag(flag, args, i, o, result.Error);
                taken != FlagTaken::No) {
       if (taken == FlagTaken::Refused) return result;
@@ -91,7 +94,7 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
 std::string HackUsage(std::string_view program) {
   return "usage: " + std::string(program) +
          " [-root | -window | -window-id ID] [-display DISPLAY] [-fps]\n"
-         "       [-settings FILE.reg] [-SETTING VALUE ...]\n\n"
+         "       [-settings FILE.reg] [-SETTING VALUE ...] | -help | -version\n\n"
          "  -root            draw into $XSCREENSAVER_WINDOW, or the root window\n"
          "  -window          a window of its own (the default); a key or closing it "
          "ends it\n"

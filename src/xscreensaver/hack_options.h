@@ -32,6 +32,7 @@ struct FlagResult {
   // Why the command line is refused (usage and exit 1); empty when it is taken.
   std::string Error;
   bool Help = false;
+  bool Version = false;
 };
 
 // `args` without the program's name. "--flag" is taken as "-flag".

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string>
+
+#include "config/katakana.h"
 
 namespace drellow {
 
@@ -30,10 +33,17 @@ int OnXError(Display*, XErrorEvent* error) {
   _exit(0);
 }
 
-// Wider windows than the preview of xscreensaver's settings show the rain at its own cell size; a
-// window this small gets the small cells of the Windows preview.
+// A window of a preview's size gets the small cells of the Windows preview: at most 400 x 300, or
+// at most two thirds of its screen's width and height (xscreensaver's settings pane is 665 x 373,
+// MATE's 480 x 300). A saver's window fills a monitor, and a monitor beside or above another still
+// has the screen's full height or width.
 constexpr int PreviewWidth = 400;
 constexpr int PreviewHeight = 300;
+
+bool IsPreviewSize(int width, int height, int screenWidth, int screenHeight) {
+  if (width <= PreviewWidth && height <= PreviewHeight) return true;
+  return width * 3 <= screenWidth * 2 && height * 3 <= screenHeight * 2;
+}
 
 double ProcessSeconds() {
   timespec used{};
@@ -89,6 +99,8 @@ HackWindow::HackWindow(Display* display, Window window, bool ownWindow, const Ha
   XSelectInput(display_, window_, events);
   wantedWidth_ = attributes.width;
   wantedHeight_ = attributes.height;
+  screenWidth_ = WidthOfScreen(attributes.screen);
+  screenHeight_ = HeightOfScreen(attributes.screen);
 }
 
 HackWindow::~HackWindow() {
@@ -113,7 +125,7 @@ void HackWindow::Start(int width, int height) {
   canvas_.FillRect(Rect{0, 0, width, height});
   MemoryRegistryKey store(store_);
   const EngineDisplay display{width, height, x11_.PixelsPerInch(),
-                              width <= PreviewWidth && height <= PreviewHeight};
+                              IsPreviewSize(width, height, screenWidth_, screenHeight_)};
   const bool tracing = options_.Trace || options_.TraceHash;
   rain_ = std::make_unique<TiledRain>(
       platform_, canvas_, display, store, tracing ? &trace_ : nullptr,
@@ -124,6 +136,10 @@ void HackWindow::Start(int width, int height) {
         if (tracing) trace_.Setup(engine);
       });
   TSaverThread& first = rain_->First();
+  if (first.Settings().Katakana && first.KatakanaFont.empty() && !toldNoKatakana_) {
+    std::fprintf(stderr, "drellow: %s\n", std::string(NoKatakanaNote).c_str());
+    toldNoKatakana_ = true;
+  }
   pacer_ = TSaverBasics::Launch<WindowPacer>(platform_, &canvas_, Rect{0, 0, width, height},
                                              std::function<void()>([this] { Frame(); }),
                                              first.FrameDelay, first.Priority());

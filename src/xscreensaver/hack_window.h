@@ -63,6 +63,10 @@ class HackWindow {
   // The size the window has now, when it differs from the engines' one.
   int wantedWidth_ = 0;
   int wantedHeight_ = 0;
+  // The size of the window's screen, against which a preview's size is told.
+  int screenWidth_ = 0;
+  int screenHeight_ = 0;
+  bool toldNoKatakana_ = false;
   std::unique_ptr<TiledRain> rain_;
   EngineRef pacer_;
   // Every pacing thread started, so none is left running when the program ends.

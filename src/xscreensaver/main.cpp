@@ -1,6 +1,7 @@
 // drellow, the xscreensaver hack: the rain of the Windows saver in an X window. The daemon starts
 // it with -root and $XSCREENSAVER_WINDOW, its settings dialog with -window-id; -window opens a
-// window of its own. SIGTERM or SIGINT end it at once with exit status 0.
+// window of its own. SIGTERM, SIGINT or SIGHUP end it at once: it cleans up, then dies by that
+// signal, as xscreensaver's own hacks do, so the daemon's log calls the end normal.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -65,11 +66,18 @@ int main(int argc, char** argv) {
     std::fputs(HackUsage(program).c_str(), stdout);
     return 0;
   }
+  if (flags.Version) {
+    std::printf("%s %s\n", program, DRELLOW_VERSION_TEXT);
+    return 0;
+  }
   if (!flags.Error.empty()) {
     std::fprintf(stderr, "%s: %s\n\n%s", program, flags.Error.c_str(), HackUsage(program).c_str());
     return 1;
   }
   const HackOptions& options = flags.Options;
+  for (const std::string& warning : FlagWarnings(options)) {
+    std::fprintf(stderr, "%s: %s\n", program, warning.c_str());
+  }
 
   MemoryRegistry store;
   std::string error;
@@ -121,5 +129,9 @@ int main(int argc, char** argv) {
   if (ownWindow) XDestroyWindow(display, window);
   XCloseDisplay(display);
   if (options.TraceHash) std::printf("%016llx\n", hash);
+  // Asked to end by a signal: end by it, as xscreensaver's own hacks do, now that everything is
+  // cleaned up.
+  std::fflush(stdout);
+  EndBySignalIfAsked(signals);
   return 0;
 }

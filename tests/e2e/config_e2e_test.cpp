@@ -463,7 +463,7 @@ TEST_F(ConfigDialogTest, OpensWithEveryControlOfTheFormInPlaceShowingTheDefaults
       }
     }
     if (entry.Has(control_flag::Link)) {
-      EXPECT_EQ(TextOf(control), DRELLOW_DOWNLOAD_URL);
+      EXPECT_EQ(TextOf(control), DRELLOW_HOMEPAGE);
     } else if (entry.kind == ControlKind::Button || entry.kind == ControlKind::GroupBox ||
                entry.kind == ControlKind::CheckBox || entry.kind == ControlKind::RadioButton ||
                (entry.kind == ControlKind::Label && entry.name != "LabelFontSize")) {

@@ -223,7 +223,7 @@ TEST_F(PackageE2E, InstallsRunsUpgradesAndUninstallsLeavingTheUsersSettings) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].version, DRELLOW_VERSION);
   EXPECT_EQ(entries[0].publisher, DRELLOW_PUBLISHER);
-  EXPECT_EQ(entries[0].aboutUrl, DRELLOW_DOWNLOAD_URL);
+  EXPECT_EQ(entries[0].aboutUrl, DRELLOW_HOMEPAGE);
   char icon[MAX_PATH] = {};
   DWORD iconLength = MAX_PATH;
   EXPECT_EQ(MsiGetProductInfoA(entries[0].productCode.c_str(), "ProductIcon", icon, &iconLength),

@@ -70,7 +70,8 @@ run() {
   hack_pid=$!
   pids+=("$hack_pid")
 }
-# stop NAME: SIGTERM ends the hack at once with exit code 0.
+# stop NAME: SIGTERM ends the hack at once, by that signal (exit code 143 from the shell), as
+# xscreensaver's own hacks end: its daemon logs that as a normal end.
 stop() {
   local status=0 waited
   kill -TERM "$hack_pid"
@@ -80,8 +81,8 @@ stop() {
     kill -KILL "$hack_pid"
   fi
   wait "$hack_pid" || status=$?
-  [ "$status" -eq 0 ] && pass "$1: SIGTERM ends it with 0" ||
-    { fail "$1: exit code $status after SIGTERM"; cat "$work/$1.out"; }
+  [ "$status" -eq 143 ] && pass "$1: SIGTERM ends it by the signal" ||
+    { fail "$1: exit code $status after SIGTERM, not 143"; cat "$work/$1.out"; }
 }
 # green FILE: the share of the picture's pixels that are the rain's green (a glyph of the default
 # 24-pixel cells is about a thousandth of the window; a few seconds of rain give tens of them).
@@ -135,6 +136,31 @@ else
   fail "-window-id with ${changed[*]}: ended at once"
   cat "$work/preview.out"
 fi
+
+# The version the package has, and the man page's examples as typed, from a shell without the
+# hacks' folder on its PATH.
+version=$(dpkg-deb -f "$deb" Version)
+said=$("$hack" --version 2>&1 || true)
+[ "$said" = "drellow ${version%%-*}" ] && pass "--version: $said" ||
+  fail "--version says \"$said\", the package is $version"
+mapfile -t examples < <(zcat /usr/share/man/man6/drellow.6.gz |
+  awk '/^\.SH EXAMPLES/ { on = 1 } /^\.SH/ && !/EXAMPLES/ { on = 0 }
+       on && /^\/usr\// { gsub(/\\-/, "-"); print }')
+[ ${#examples[@]} -ge 1 ] || fail "the man page has no example to try"
+for example in "${examples[@]}"; do
+  env -i HOME="$work/home" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" /bin/sh -c "exec $example" \
+    >"$work/example.out" 2>&1 &
+  hack_pid=$!
+  pids+=("$hack_pid")
+  sleep 1.5
+  if kill -0 "$hack_pid" 2>/dev/null; then
+    pass "the man page's example runs as typed: $example"
+    stop example
+  else
+    wait "$hack_pid" || true
+    fail "the man page's example $example: $(cat "$work/example.out")"
+  fi
+done
 
 log "remove"
 mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')

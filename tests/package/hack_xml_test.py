@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Checks the hack's description for xscreensaver's settings dialog against the settings themselves.
 
-Every stored value must have a control whose flag follows the flag rule (the value's name in lower
+Every stored value that changes the hack's rain must have a control whose flag follows the flag rule (the value's name in lower
 case, a hyphen before each inner capital), and no control may give a flag the program does not
 know. A control left as it starts adds no flag, so the defaults it starts with must be the
 settings' own defaults: a slider's default and range are the Windows dialog's, a check box on by
 default can only turn its value off, every drop-down list's first choice adds nothing and the
-colour list offers the dialog's named colours.
+colour list offers the dialog's named colours. The two that change nothing in the hack (the
+tracers' flash, and the choice of monitors, since xscreensaver starts a hack on each) have no
+control, so that no control promises what the rain does not do.
 
     hack_xml_test.py DRELLOW_XML SOURCE_ROOT
 """
@@ -54,6 +56,10 @@ def named_colours(root, default):
         # shell, a word that starts with # would be a comment there.
         offered.append((name, None if v == default else f"-font-colour 0x{v:08X}"))
     return offered
+
+
+# Stored values that change nothing in the hack's rain.
+NOT_IN_THE_HACK = {"FontFlash", "Monitors"}
 
 
 def main():
@@ -126,7 +132,10 @@ def main():
                 faults.append(f"{where}: offers {offered}, the dialog {want}")
 
     for name in names:
-        if flag(name) not in used:
+        if name in NOT_IN_THE_HACK:
+            if flag(name) in used:
+                faults.append(f"{name}: a control sets it, but it changes nothing in the hack")
+        elif flag(name) not in used:
             faults.append(f"{name}: no control sets it ({flag(name)})")
 
     for fault in faults:

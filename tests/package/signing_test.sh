@@ -8,9 +8,10 @@
 #   fail, and the signed .scr without its signature is the built one (signatures_test.sh).
 # Leaves the signed .scr and package in OUT/release for the package's end-to-end test.
 # Usage: signing_test.sh OUT SCR ACTIONS_DLL ICON ARCH VERSION PRODUCT_CODE PUBLISHER URL EPOCH
+#                        CONTACT
 set -euo pipefail
 out=$1 scr=$2 actions=$3 icon=$4 arch=$5 version=$6 product_code=$7 publisher=$8 url=$9
-epoch=${10}
+epoch=${10} contact=${11}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/scripts/lib/sign.sh"
@@ -59,7 +60,7 @@ PATH=$work/spy:$PATH drellow_sign_file "$ca/signer.p12" "$ca/password.txt" "" "$
   "$release/Drellow-$version-$arch.scr" || fail "the .scr was not signed"
 bash "$root/packaging/build_msi.sh" "$work/unsigned.msi" "$root/packaging/drellow.wxs" \
   "$release/Drellow-$version-$arch.scr" "$actions" "$icon" "$arch" "$version" "$product_code" \
-  "$publisher" "$url" "$epoch"
+  "$publisher" "$url" "$epoch" "$contact"
 PATH=$work/spy:$PATH drellow_sign_file "$ca/signer.p12" "$ca/password.txt" "" "$url" \
   "$work/unsigned.msi" "$release/Drellow-$version-$arch.msi" || fail "the package was not signed"
 grep -q osslsigncode "$work/spy.log" || fail "the stand-ins did not run"

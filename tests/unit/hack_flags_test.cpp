@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,112 @@ TEST(HackFlags, SettingsFileThenFlags) {
   EXPECT_TRUE(kana.settings.FirstUse);
   EXPECT_TRUE(kana.settings.Katakana);
   EXPECT_EQ(kana.settings.FontColour, 0x00FF8000u);
+}
+
+// Colours as a person types them into the settings dialog's field, and the stored form.
+struct ColourCase {
+  std::string typed;
+  std::optional<std::uint32_t> stored;  // nothing: no colour, a message and the default
+};
+
+class HackColourTable : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(HackColourTable, TypedFormsBecomeTheStoredOne) {
+  const ColourCase& c = GetParam();
+  HackOptions options;
+  options.Values = {{"FontColour", c.typed}};
+  MemoryRegistry registry;
+  std::string error;
+  ASSERT_TRUE(BuildSettingsStore(options, registry, error));
+  Taken taken;
+  MemoryRegistryKey key(registry);
+  ReadEngineSettings(key, taken);
+  EXPECT_EQ(taken.settings.FontColour, c.stored.value_or(defaults::FontColour));
+  const std::vector<std::string> warnings = FlagWarnings(options);
+  EXPECT_EQ(warnings.size(), c.stored ? 0u : 1u);
+  if (!warnings.empty()) {
+    EXPECT_NE(warnings[0].find("\"" + c.typed + "\""), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HackColourTable,
+    testing::Values(ColourCase{"#FFBF00", 0x0000BFFF}, ColourCase{"#ffbf00", 0x0000BFFF},
+                    ColourCase{"#F00", 0x000000FF}, ColourCase{"#0af", 0x00FFAA00},
+                    ColourCase{"FF00FF", 0x00FF00FF}, ColourCase{"0080ff", 0x00FF8000},
+                    // Six digits are always RRGGBB, as the field's caption says.
+                    ColourCase{"123456", 0x00563412},
+                    ColourCase{"red", 0x000000FF}, ColourCase{"Amber", 0x0000BFFF},
+                    ColourCase{"WHITE", 0x00FFFFFF}, ColourCase{"blue", 0x00FF8000},
+                    ColourCase{"green", 0x0000FF00},
+                    // The stored 0x00BBGGRR form, as the dialog's list writes it, and decimal.
+                    ColourCase{"0x0000BFFF", 0x0000BFFF}, ColourCase{"0xFF8000", 0x00FF8000},
+                    ColourCase{"49151", 0x0000BFFF},
+                    // No colour: a message, and green.
+                    ColourCase{"#zzzzzz", std::nullopt}, ColourCase{"#FFBF0", std::nullopt},
+                    ColourCase{"#FFBF000", std::nullopt}, ColourCase{"FFF", std::nullopt},
+                    ColourCase{"purple", std::nullopt}, ColourCase{"", std::nullopt},
+                    ColourCase{"0x01000000", std::nullopt}, ColourCase{"-1", std::nullopt},
+                    ColourCase{"#", std::nullopt}));
+
+// Text values as xscreensaver's daemon hands them over after its settings file wrapped the
+// command line: the break inside the quoted value is back as blanks and tabs.
+struct TextCase {
+  std::string name;
+  std::string given;
+  std::string taken;
+};
+
+class HackTextTable : public testing::TestWithParam<TextCase> {};
+
+TEST_P(HackTextTable, WrappingIsUndone) {
+  const TextCase& c = GetParam();
+  HackOptions options;
+  options.Values = {{c.name, c.given}};
+  MemoryRegistry registry;
+  std::string error;
+  ASSERT_TRUE(BuildSettingsStore(options, registry, error));
+  Taken wrapped;
+  MemoryRegistryKey key(registry);
+  ReadEngineSettings(key, wrapped);
+  EXPECT_EQ(c.name == "FontName" ? wrapped.settings.FontName : wrapped.settings.CustomText, c.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HackTextTable,
+    testing::Values(
+        TextCase{"FontName", "Noto     \t\t\t\t  Sans Mono CJK JP", "Noto Sans Mono CJK JP"},
+        TextCase{"FontName", "Noto Sans Mono CJK JP", "Noto Sans Mono CJK JP"},
+        TextCase{"FontName", "Lucida   Console", "Lucida Console"},
+        TextCase{"FontName", " \tCourier New\t ", "Courier New"},
+        TextCase{"CustomText", "ZENTHA 0123456789   \t\t\t\t  ABCDEFGHIJKLMNOP",
+                 "ZENTHA 0123456789ABCDEFGHIJKLMNOP"},
+        TextCase{"CustomText", "ZENTHA 0123456789 ABCDEFGHIJKLMNOP",
+                 "ZENTHA 0123456789 ABCDEFGHIJKLMNOP"},
+        TextCase{"CustomText", "A\tB", "AB"}, TextCase{"CustomText", "A  B", "AB"},
+        TextCase{"CustomText", " NEO ", " NEO "},
+        // Only blanks: nothing, which the engines read as the default.
+        TextCase{"CustomText", "\t\t  ", "ZENTHA"}));
+
+TEST(HackFlags, IgnoreTheseSettingsGivesTheBuiltInLook) {
+  // The settings dialog's "ignore these settings" with a colour and katakana still chosen, over a
+  // store that has them too.
+  const Taken builtIn = Take("-density 9 -font-colour 0x0000BFFF -text-a8 1 -first-use 1",
+                             Fixtures + "/katakana.reg");
+  EXPECT_TRUE(builtIn.settings.FirstUse);
+  EXPECT_EQ(builtIn.settings.FontColour, defaults::FontColour);
+  EXPECT_FALSE(builtIn.settings.Katakana);
+  // Unticked, the same flags count.
+  const Taken chosen = Take("-density 9 -font-colour 0x0000BFFF -text-a8 1 -first-use 0");
+  EXPECT_EQ(chosen.settings.FontColour, 0x0000BFFFu);
+  EXPECT_TRUE(chosen.settings.Katakana);
+  EXPECT_EQ(chosen.settings.Density, 9);
+}
+
+TEST(HackFlags, VersionIsTakenAlone) {
+  EXPECT_TRUE(ParseHackFlags({"--version"}).Version);
+  EXPECT_TRUE(ParseHackFlags({"-root", "-version"}).Version);
+  EXPECT_FALSE(ParseHackFlags({"-root"}).Version);
 }
 
 TEST(HackFlags, UnreadableSettingsFileIsRefusedWithItsLine) {

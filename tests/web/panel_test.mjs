@@ -116,11 +116,11 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
   assert.equal(await page.$eval('#panel', (p) => !p.hidden && p === document.activeElement), true,
     'a click on Settings opens the panel and gives it the focus');
   const legends = await page.$$eval('#panel legend', (all) => all.map((l) => l.textContent));
-  assert.deepEqual(legends, [' Speed ', ' Display Text ', ' Custom Characters ', ' Text Effect ', ' Look ']);
+  assert.deepEqual(legends, ['Speed', 'Display Text', 'Custom Characters', 'Text Effect', 'Look']);
   fs.mkdirSync(SHOTS, { recursive: true });
   await page.screenshot({ path: path.join(SHOTS, 'panel.png') });
   assert.equal(await page.$eval('input[name=Shocks]', (e) => e.closest('fieldset').firstChild.textContent),
-    ' Text Effect ', 'Shocks is in the one Text Effect box');
+    'Text Effect', 'Shocks is in the one Text Effect box');
 
   // What a person reads in the panel: the dialog's words, never the registry's names, and
   // nothing of the settings that do nothing in a page.
@@ -143,6 +143,7 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
     const node = await page.accessibility.snapshot({ root: control, interestingOnly: false });
     const id = await control.evaluate((e) => e.id);
     assert.ok(node?.name?.trim(), `${id} has no name for a screen reader`);
+    assert.doesNotMatch(node.name, /^\s|\s$|\s\s/, `${id}'s name is padded: "${node.name}"`);
     names[node.name] = id;
   }
   const spoken = Object.fromEntries(await page.$$eval('input[type=range]',
@@ -153,6 +154,30 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
   for (const name of ['Density', 'Size', 'Font', 'Colour', 'Bold', 'Half-width katakana', 'Show the time']) {
     assert.ok(name in names, `no control named "${name}": ${Object.keys(names).join(', ')}`);
   }
+
+  // The panel leaves no gap where the dialog has a control the page does not show (Flash Tracers,
+  // the colour swatch, the katakana note, the monitors): no band of a box is emptier than the
+  // dialog's own spacing between its rows.
+  const gaps = await page.evaluate(() => {
+    const unit = Number(getComputedStyle(document.getElementById('panel')).getPropertyValue('--u'));
+    const found = [];
+    for (const box of document.querySelectorAll('#controls fieldset')) {
+      const rows = [...box.children].filter((c) => c.classList.contains('at') && c.checkVisibility())
+        .map((c) => c.getBoundingClientRect()).sort((a, b) => a.top - b.top);
+      let bottom = rows[0].bottom;
+      for (const row of rows.slice(1)) {
+        if (row.top - bottom > 10 * unit) found.push(`${box.id}: ${Math.round(row.top - bottom)} px above a row`);
+        bottom = Math.max(bottom, row.bottom);
+      }
+      const end = box.getBoundingClientRect().bottom - bottom;
+      if (end > 10 * unit) found.push(`${box.id}: ${Math.round(end)} px at its foot`);
+    }
+    return found;
+  });
+  assert.deepEqual(gaps, []);
+  // One control imports a .reg file: no file input of the browser's beside it.
+  assert.deepEqual(await page.$$eval('#files *', (all) => all.filter((e) => e.checkVisibility())
+    .map((e) => `${e.localName} ${e.textContent}`)), ['button Export .reg', 'button Import .reg']);
 
   // Tab walks the dialog's tab order: box by box, each box's controls in the dialog's order.
   const order = await tabTo(page, 'export');
@@ -188,7 +213,7 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   // Amber: the next entry of the colour list, chosen with the keyboard.
   await tabTo(page, 'ComboBoxColour');
   await page.keyboard.press('ArrowDown');
-  await page.waitForFunction(() => new URLSearchParams(location.search).get('FontColour') === '49151', WAIT);
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('FontColour') === '#FFBF00', WAIT);
   assert.equal(await page.$eval('#ComboBoxColour', (e) => e.selectedOptions[0].text), 'Amber');
   assert.equal((await exportedSettings(page)).FontColour, String(0xBFFF));
   const amber = await rainColours(page);
@@ -202,6 +227,10 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   assert.equal((await exportedSettings(page)).TextA8, '1');
   assert.ok((await rainColours(page)).amber > 500, 'still raining');
   assert.equal(Number((await address(page)).Density), 7, 'the earlier change stays');
+  // The address holds what differs from the defaults and nothing else, settings the panel does not
+  // show among them.
+  assert.deepEqual(await address(page),
+    { seed: '7', trace: '80', Idle: '0', Monitors: '1', Density: '7', FontColour: '#FFBF00', TextA8: '1' });
 
   // Show the time: the next box, ticked with Space.
   await tabTo(page, 'CheckBoxClock');
@@ -217,7 +246,8 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   await page.waitForFunction(() => !document.getElementById('GroupBoxCustom').disabled, WAIT);
   assert.equal((await exportedSettings(page)).TextA7, '1');
 
-  // A .reg file through the file input: the panel shows what it holds.
+  // A .reg file through the import button and the browser's file chooser: the panel shows what it
+  // holds.
   const file = path.join(scratch, 'import.reg');
   const stored = { Speed: 3, Tracers: 2, Erasers: 2, Density: 2, Scrolling: 2, Shocks: 2, CustomSubtle: 9,
     CustomOften: 3, CellSize: 1, CustomText: 'ZENTHA', FontName: 'Courier New', FontBold: 1, FontMirror: 1,
@@ -226,7 +256,8 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   fs.writeFileSync(file, ['REGEDIT4', '', '[HKEY_CURRENT_USER\\Software\\Drellow107]', '"FirstUse"=dword:00000000',
     ...Object.entries(stored).map(([name, value]) => (typeof value === 'string' ? `"${name}"="${value}"`
       : `"${name}"=dword:${value.toString(16).padStart(8, '0')}`)), ''].join('\r\n'));
-  await (await page.$('#import')).uploadFile(file);
+  const [chooser] = await Promise.all([page.waitForFileChooser(WAIT), page.click('#import-button')]);
+  await chooser.accept([file]);
   await page.waitForFunction(() => document.getElementById('message').textContent === 'Imported.', WAIT);
   assert.equal(await page.$eval('#TrackBarDensity', (e) => e.value), '2');
   assert.equal(await page.$eval('#TrackBarPriority', (e) => e.getAttribute('aria-valuetext')), 'Fastest');
@@ -240,6 +271,32 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   assert.equal(await page.evaluate(() => document.activeElement.id), 'settings');
   await page.mouse.click(300, 300);
   assert.equal(await page.evaluate(() => window.fullScreenCalls), 1);
+  assert.deepEqual(heard, []);
+  await page.close();
+});
+
+test('a colour in the address as #RRGGBB or as the registry\'s decimal 0x00BBGGRR', async () => {
+  for (const given of ['%23FFBF00', '%23ffbf00', String(0xBFFF)]) {
+    const { page, heard } = await openPage(`seed=5&trace=60&FontColour=${given}`);
+    assert.equal(await page.$eval('#ComboBoxColour', (e) => e.selectedOptions[0].text), 'Amber', given);
+    const amber = await rainColours(page);
+    assert.ok(amber.amber > 500 && amber.green === 0, `${given}: amber rain, ${JSON.stringify(amber)}`);
+    assert.deepEqual(heard, []);
+    await page.close();
+  }
+});
+
+test('opened from a file, the page says how to serve it', async () => {
+  const page = await browser.newPage();
+  const heard = [];
+  page.on('pageerror', (e) => heard.push(`error: ${e.message}`));
+  page.on('requestfailed', (r) => heard.push(`failed: ${r.url()}`));
+  await page.goto(`file://${BUILD}/index.html`);
+  await page.waitForSelector('body[data-ready]', WAIT);
+  const said = await page.$eval('#errors', (e) => e.checkVisibility() && e.textContent);
+  assert.match(said || '', /web server/);
+  assert.match(said, /python3 -m http\.server/);
+  assert.doesNotMatch(said, /Failed to fetch/);
   assert.deepEqual(heard, []);
   await page.close();
 });

@@ -78,14 +78,19 @@ def image_info(path):
     return len(lines) // 3, int(lines[0]), int(lines[1]), float(lines[2])
 
 
+PAGE = {'index.html', 'drellow.js', 'wallpaper.js', 'drellow-wasm.js', 'favicon.ico'}
+
+
 def test_lively_package():
     with zipfile.ZipFile(os.path.join(LIVELY, 'drellow-lively.zip')) as z:
         names = set(z.namelist())
         info = json.loads(z.read('LivelyInfo.json'))
         props = json.loads(z.read('LivelyProperties.json'))
-    page = {'index.html', 'drellow.js', 'wallpaper.js', 'drellow-wasm.js', 'drellow.wasm', 'favicon.ico'}
-    check(page | {'LivelyInfo.json', 'LivelyProperties.json'} <= names,
-          f'the zip holds the page and its two descriptions: {sorted(names)}')
+    # The engine once, as the script that is loaded (a page opened from a file cannot fetch a
+    # drellow.wasm beside it), and nothing but the page, its descriptions and their pictures: no
+    # test data of the tree's, whose terms are others'.
+    want = PAGE | {'LivelyInfo.json', 'LivelyProperties.json', info.get('Thumbnail'), info.get('Preview')}
+    check(names == want, f'the zip holds the page, its two descriptions and their pictures: {sorted(names)}')
     check(info.get('Type') == 1 and info.get('FileName') == 'index.html', 'LivelyInfo names the page')
     for field, frames in (('Thumbnail', 1), ('Preview', 20)):
         name = info.get(field)
@@ -134,6 +139,9 @@ def test_wallpaper_engine_project():
         count, width, height, mean = image_info(os.path.join(ENGINE, preview))
         ok = count >= 20 and width * 9 == height * 16 and 0.01 < mean < 0.5
     check(ok, f'the preview is an animation of the rain: {preview}')
+    names = set(os.listdir(ENGINE))
+    check(names == PAGE | {'project.json', preview},
+          f'the project folder holds the page (the engine once), project.json and the preview: {sorted(names)}')
     props = project.get('general', {}).get('properties', {})
     ordered = sorted(props.items(), key=lambda item: item[1]['order'])
     got = [(k, v['type'], v['text']) for k, v in ordered]

@@ -6,9 +6,12 @@
 The daemon refuses to run as root, so the hack is started as it starts hacks: -root with
 $XSCREENSAVER_WINDOW naming a window (here one this script made), or -window-id. Checked: its paints
 equal drellow-sim's at the same seed and settings; every lit pixel is in the palette; it follows
-its window from 1920 x 1080 down to 160 x 120 and up to 3840 x 2160; SIGTERM and the window's end
-finish it at once with exit status 0 and nothing printed; bad flags give the usage and exit 1;
-hostile values still rain. With DRELLOW_TSAN (a ThreadSanitizer build) its threads run under it.
+its window from 1920 x 1080 down to 160 x 120 and up to 3840 x 2160; SIGTERM ends it at once by
+that signal, as xscreensaver's own hacks end, and the window's end with exit status 0, nothing
+printed; windows of a preview's size for their screen get the preview's cells; katakana come from
+whichever installed face has them, or a message says there is none; colours as typed; bad flags
+give the usage and exit 1; hostile values still rain. With DRELLOW_TSAN (a ThreadSanitizer build)
+its threads run under it.
 """
 import ctypes
 import os
@@ -27,6 +30,8 @@ WORK = tempfile.mkdtemp(prefix='drellow-hack-')
 FAILURES = []
 # A window's screenshot is taken from the screen: the largest window must fit.
 SCREEN = (3840, 2160)
+# A window wider than two thirds of that screen: no preview, the rain at its own cell size.
+FULL = (2600, 1500)
 
 
 def check(ok, what):
@@ -35,13 +40,13 @@ def check(ok, what):
         FAILURES.append(what)
 
 
-def start_xvfb():
+def start_xvfb(screen=SCREEN):
     """Xvfb on a display of its own choosing."""
     # The server picks a free display and writes its number once it is ready (-displayfd), so
     # two runs at once never race for the same display.
     read_end, write_end = os.pipe()
     server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
-                               '%dx%dx24' % SCREEN, '-nolisten', 'tcp'], pass_fds=(write_end,),
+                               '%dx%dx24' % screen, '-nolisten', 'tcp'], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b''
@@ -222,23 +227,26 @@ CONFIGURED = {'Speed': 2, 'Tracers': 4, 'Erasers': 1, 'Density': 7, 'Scrolling':
 
 
 def test_paints_equal_drellow_sims(x):
-    # name, how it is started, settings as flags (or a .reg file), window size, seed, frames
+    # name, how it is started, settings as flags (or a .reg file), window size, seed, frames, and
+    # whether that size is a preview's on this 3840 x 2160 screen (at most two thirds of it)
     cases = [
-        ('-root, defaults, 1920x1080', 'root', None, {}, (1920, 1080), 3, 40),
-        ('-window-id, configured .reg, 800x600', 'id', os.path.join(FIXTURES, 'configured.reg'),
-         {}, (800, 600), 4242, 40),
+        ('-root, defaults, the whole screen', 'root', None, {}, SCREEN, 3, 40, False),
+        ('-window-id, configured .reg, 2600x1500', 'id', os.path.join(FIXTURES, 'configured.reg'),
+         {}, (2600, 1500), 4242, 40, False),
         ('-root, flags, bands over 4000x1200', 'root', None, dict(Speed=3, Density=9),
-         (4000, 1200), 12345, 25),
-        ('-window-id, katakana in amber as flags, 800x600', 'id', None,
-         dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (800, 600), 11, 30),
-        ('-root, the settings dialog preview, 160x120', 'root', None, {}, (160, 120), 7, 40),
+         (4000, 1200), 12345, 25, False),
+        ('-window-id, katakana in amber as flags, 3000x1000', 'id', None,
+         dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (3000, 1000), 11, 30, False),
+        ('-window-id, katakana in amber as flags, 800x600 (a preview here)', 'id', None,
+         dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (800, 600), 11, 30, True),
+        ('-root, the settings dialog preview, 160x120', 'root', None, {}, (160, 120), 7, 40, True),
         # The clock at the time the tests fix, on bands and in the preview.
         ('-root, the clock on bands over 4000x1200', 'root', None, dict(Clock=1, Density=9),
-         (4000, 1200), 5, 40),
+         (4000, 1200), 5, 40, False),
         ('-window-id, the clock in the preview, 160x120', 'id', None, dict(Clock=1), (160, 120),
-         7, 40),
+         7, 40, True),
     ]
-    for name, how, reg, values, size, seed, frames in cases:
+    for name, how, reg, values, size, seed, frames, preview in cases:
         win = x.window(*size)
         flags = []
         for key, value in values.items():
@@ -257,7 +265,7 @@ def test_paints_equal_drellow_sims(x):
         args = (['--reg', reg] if reg else []) + ['--screen', '%dx%d' % size, '--seed', str(seed),
                                                   '--time', '21:48', '--frames', str(frames),
                                                   '--tiled', '--hash']
-        if size[0] <= 400 and size[1] <= 300:
+        if preview:
             args.append('--preview')
         expected = sim(*args).strip()
         check(code == 0 and out.strip() == expected and not err,
@@ -268,7 +276,7 @@ def test_paints_equal_drellow_sims(x):
 
 
 def test_pixels_in_palette(x):
-    win = x.window(800, 600)
+    win = x.window(*FULL)
     # -root with $XSCREENSAVER_WINDOW: green by default, amber when asked, every lit pixel a shade.
     for name, flags, colour in [('green', [], GREEN),
                                 ('amber', ['-font-colour', '#FFBF00'], AMBER)]:
@@ -278,16 +286,17 @@ def test_pixels_in_palette(x):
         run.send_signal(signal.SIGTERM)
         code, _, err = finish(run)
         lit, strays = lit_outside(counts, colour)
-        check(lit > 800 * 600 // 50 and not strays,
+        check(lit > FULL[0] * FULL[1] // 50 and not strays,
               f'{name}: {lit} lit pixels, all in the palette (outside it: {dict(list(strays.items())[:5])})')
-        check(code == 0 and not err, f'{name}: SIGTERM ends it with 0 and nothing printed ({code}, {err!r})')
+        check(code == -signal.SIGTERM and not err,
+              f'{name}: SIGTERM ends it by the signal, nothing printed ({code}, {err!r})')
     x.destroy(win)
 
 
 def test_katakana(x):
     # Only the katakana class: the trace paints many different katakana, and the screen shows
     # many different glyph images, every pixel in the palette.
-    win = x.window(800, 600)
+    win = x.window(*FULL)
     only = ['-text-a1', '0', '-text-a2', '0', '-text-a8', '1', '-font-mirror', '0', '-speed', '3',
             '-density', '9']
     run = hack('-root', *only, '-seed', '5', '-frames', '200', '-trace', window=win)
@@ -332,7 +341,8 @@ def test_follows_its_window(x):
     run.send_signal(signal.SIGTERM)
     code, out, err = finish(run)
     tiles = re.findall(r'^tile (\d+) (\d+) (\d+) (\d+)$', out, re.M)
-    check(alive and code == 0 and not err, f'resized: still running, exit {code}, stderr {err!r}')
+    check(alive and code == -signal.SIGTERM and not err,
+          f'resized: still running, exit {code}, stderr {err!r}')
     check(sum(n for p, n in small.items() if p not in (BLACK, MAGENTA)) > 0 and
           MAGENTA not in small, f'rain in the 160x120 window, nothing left undrawn')
     check(len(tiles) >= 2 and int(tiles[-1][2]) == 3840 and all(int(t[3]) == 2160 for t in tiles),
@@ -360,8 +370,10 @@ def test_ends_at_once(x):
         run.send_signal(getattr(signal, name))
         code, _, err = finish(run)
         took = time.monotonic() - asked
-        check(code == 0 and took < 1 and not err,
-              f'{name}: exit {code} after {took:.2f} s, stderr {err!r}')
+        # As xscreensaver's own hacks: cleaned up, then ended by the signal itself, which the
+        # daemon's log calls a normal end.
+        check(code == -getattr(signal, name) and took < 1 and not err,
+              f'{name}: ended by it ({code}) after {took:.2f} s, stderr {err!r}')
     # Its window destroyed under it: it ends too, quietly.
     run = hack('-root', window=win)
     time.sleep(1)
@@ -430,8 +442,122 @@ def test_bad_flags_and_hostile_values(x):
     run.send_signal(signal.SIGTERM)
     code, _, err = finish(run)
     lit = sum(n for p, n in counts.items() if p != BLACK)
-    check(alive and lit > 500 and code == 0 and not err,
+    # Only the colour is worth a word: the rest a person did not type in a settings field.
+    told = err.strip().splitlines()
+    check(alive and lit > 500 and code == -signal.SIGTERM and len(told) == 1 and
+          '#zzzzzz' in told[0] and 'green' in told[0],
           f'hostile values: rain ({lit} lit pixels), exit {code}, stderr {err.strip()[:200]!r}')
+    x.destroy(win)
+
+
+def setup_line(out):
+    """The engines' first setup line of a trace, as a dict of its numbers."""
+    line = re.search(r'^setup (.*)$', out, re.M)
+    return dict(re.findall(r'(\w+)=(\d+)', line[1])) if line else {}
+
+
+def test_preview_sizes(x):
+    # On an ordinary 1920 x 1080 screen: the settings panes of xscreensaver and MATE are previews
+    # (cells of 5 pixels, glyphs of 4), a saver's window is not, up to two thirds of each side.
+    server, display = start_xvfb((1920, 1080))
+    try:
+        small = X(display)
+        for size, preview in [((665, 373), True), ((480, 300), True), ((160, 120), True),
+                              ((1280, 720), True), ((1300, 740), False), ((1920, 1080), False),
+                              ((1920, 500), False), ((800, 1080), False)]:
+            win = small.window(*size)
+            code, out, err = finish(hack('-window-id', str(win), '-frames', '1', '-trace',
+                                         env={'DISPLAY': display}))
+            small.destroy(win)
+            font = setup_line(out).get('FontSize')
+            check(code == 0 and font == ('4' if preview else '23') and not err,
+                  f'{size[0]}x{size[1]} on 1920x1080 is {"" if preview else "no "}preview: '
+                  f'FontSize={font} (exit {code}, {err.strip()[:80]!r})')
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def katakana_files():
+    """The font files of every installed face that has all the half-width katakana, by family."""
+    listed = subprocess.run(['fc-list', ':charset=ff61-ff9f', 'file', 'family'],
+                            capture_output=True, text=True, check=True).stdout
+    files = {}
+    for line in listed.splitlines():
+        path, _, family = line.partition(': ')
+        files.setdefault(family.split(',')[0].strip(), set()).add(path.strip())
+    return files
+
+
+def fontconfig_without(files, name):
+    """A fontconfig file that is the system's with these font files left out."""
+    globs = ''.join(f'<glob>{path}</glob>' for path in sorted(files))
+    path = os.path.join(WORK, name)
+    with open(path, 'w') as out:
+        out.write('<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>'
+                  '<include ignore_missing="yes">/etc/fonts/fonts.conf</include>'
+                  f'<selectfont><rejectfont>{globs}</rejectfont></selectfont></fontconfig>')
+    return path
+
+
+def test_katakana_from_any_face(x):
+    # The katakana as the only class, with fonts taken away: they come from whichever face is
+    # left that has them, or a message says none has.
+    faces = katakana_files()
+    every = set().union(*faces.values()) if faces else set()
+    cases = [('without IPAGothic', 'IPAGothic', True)]
+    for keep in ('IPAMincho', 'Droid Sans Fallback'):
+        cases.append((f'only {keep} has them', keep, True))
+    cases.append(('no face has them', None, False))
+    win = x.window(800, 600)
+    only = ['-text-a1', '0', '-text-a2', '0', '-text-a8', '1', '-speed', '3', '-density', '9']
+    for name, face, drawn in cases:
+        if face == 'IPAGothic':
+            gone = {f for fam, paths in faces.items() if fam.startswith('IPAGothic') or
+                    fam.startswith('IPAPGothic') for f in paths}
+        elif face:
+            gone = every - faces.get(face, set())
+        else:
+            gone = every
+        present = face is None or face == 'IPAGothic' or face in faces
+        config = fontconfig_without(gone, 'fonts-%d.conf' % cases.index((name, face, drawn)))
+        code, out, err = finish(hack('-root', *only, '-seed', '5', '-frames', '120', '-trace',
+                                     window=win, env={'FONTCONFIG_FILE': config}))
+        glyphs = {int(m) for m in re.findall(r'^paint \d+ \d+ (\d+) [1-4]$', out, re.M)} - {32}
+        kana = {g for g in glyphs if 0xA6 <= g <= 0xDD}
+        if drawn:
+            check(present and code == 0 and len(kana) >= 40 and kana == glyphs and not err,
+                  f'katakana {name}: {len(kana)} drawn, others {sorted(glyphs - kana)[:5]}, '
+                  f'{err.strip()[:100]!r}')
+        else:
+            check(code == 0 and not kana and 'katakana' in err,
+                  f'katakana, {name}: none drawn ({len(kana)}) and said so: {err.strip()[:100]!r}')
+    x.destroy(win)
+
+
+def test_values_as_xscreensaver_hands_them_over(x):
+    # ~/.xscreensaver wraps a long command line inside a quoted value; its reader gives the break
+    # back as blanks and tabs. The font is still found: the same pixels as its name typed plainly,
+    # not those of the fallback face. The custom characters draw no tab.
+    wrap = '     \t\t\t\t  '
+    win = x.window(800, 600)
+    shots = {}
+    for name, face in [('plain', 'Noto Sans Mono CJK JP'), ('wrapped', 'Noto' + wrap + 'Sans Mono CJK JP'),
+                       ('unknown', 'No Such Face At All')]:
+        code, _, err = finish(hack('-window-id', str(win), '-font-name', face, '-seed', '9',
+                                   '-frames', '30', '-density', '9'))
+        shots[name] = raw_pixels(screenshot(win, f'hack-font-{name}.png'))[2]
+        check(code == 0 and not err, f'font {name}: exit {code}, {err.strip()[:80]!r}')
+    check(shots['plain'] == shots['wrapped'] != shots['unknown'],
+          'a wrapped face name finds the face, whose glyphs differ from the fallback face')
+    text = 'ZENTHA 0123456789' + wrap + 'ABCDEFGHIJKLMNOP'
+    code, out, err = finish(hack('-root', '-text-a7', '1', '-custom-text', text, '-custom-often',
+                                 '9', '-custom-subtle', '9', '-seed', '3', '-frames', '120',
+                                 '-trace', window=win))
+    glyphs = {int(m) for m in re.findall(r'^paint \d+ \d+ (\d+) [1-4]$', out, re.M)}
+    allowed = {ord(c) for c in 'ZENTHA 0123456789ABCDEFGHIJKLMNOP'}
+    check(code == 0 and glyphs and glyphs <= allowed,
+          f'wrapped custom characters: no tab or stray glyph drawn ({sorted(glyphs - allowed)})')
     x.destroy(win)
 
 
@@ -448,7 +574,7 @@ def test_threads_under_thread_sanitizer(x):
     time.sleep(1)
     run.send_signal(signal.SIGTERM)
     code, _, err = finish(run, timeout=60)
-    check(code == 0 and 'ThreadSanitizer' not in err,
+    check(code == -signal.SIGTERM and 'ThreadSanitizer' not in err,
           f'ThreadSanitizer: resized twice and ended, exit {code}, {err.strip()[:300]!r}')
     # A pacing thread waiting for a frame when the window goes.
     run = hack('-root', '-speed', '3', window=win, program=TSAN, env=env)
@@ -466,7 +592,9 @@ def main():
         x = X(display)
         for test in (test_paints_equal_drellow_sims, test_pixels_in_palette, test_katakana,
                      test_follows_its_window, test_ends_at_once, test_saver_mode_makes_no_window,
-                     test_bad_flags_and_hostile_values, test_threads_under_thread_sanitizer):
+                     test_bad_flags_and_hostile_values, test_preview_sizes,
+                     test_katakana_from_any_face, test_values_as_xscreensaver_hands_them_over,
+                     test_threads_under_thread_sanitizer):
             started = time.monotonic()
             test(x)
             print(f'-- {test.__name__}: {time.monotonic() - started:.1f} s', flush=True)

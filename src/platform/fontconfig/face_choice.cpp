@@ -1,23 +1,13 @@
 #include "platform/fontconfig/face_choice.h"
 
-#include <array>
 #include <string_view>
 
+#include "config/katakana.h"
 #include "platform/pixel_surface.h"
 
 namespace drellow {
 
 namespace {
-
-// Windows faces that fontconfig's own aliases do not reach, with free faces of the same kind: the
-// katakana's fallback face, which no Linux system has under that name.
-struct FaceAlias {
-  std::string_view face;
-  std::array<const char*, 4> alternatives;
-};
-constexpr std::array<FaceAlias, 1> FaceAliases = {{
-    {"MS Gothic", {"IPAGothic", "VL Gothic", "Noto Sans Mono CJK JP", "TakaoGothic"}},
-}};
 
 // GDI takes at most 31 characters of a face name; so does every other surface.
 constexpr std::size_t MaxFaceLength = 31;
@@ -54,11 +44,14 @@ FcPattern* FacePattern(const std::string& face, int pixelHeight, bool bold) {
   FcPattern* pattern = FcPatternCreate();
   const std::string family = FaceNameUtf8(face);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  for (const FaceAlias& alias : FaceAliases) {
-    if (!SameFace(family, alias.face)) continue;
-    for (const char* alternative : alias.alternatives) {
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(alternative));
-    }
+  if (SameFace(family, KatakanaFallbackFont)) {
+    // The katakana's fallback face is a Windows one that no Linux system has under that name: any
+    // installed face with every half-width katakana stands in for it. fontconfig ranks covering
+    // the characters asked for above the family's name.
+    FcCharSet* katakana = FcCharSetCreate();
+    for (const char16_t c : AllKatakana) FcCharSetAddChar(katakana, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, katakana);
+    FcCharSetDestroy(katakana);
   }
   FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight < 1 ? 1.0 : pixelHeight);
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

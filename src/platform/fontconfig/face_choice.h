@@ -7,8 +7,8 @@
 namespace drellow {
 
 // What both Linux programs ask fontconfig for when the rain wants a face: the face named in the
-// store's code page (at most the 31 characters GDI takes), the free faces standing in for Windows
-// faces that fontconfig's own aliases do not reach, the pixel height, weight and upright slant.
+// store's code page (at most the 31 characters GDI takes), for the katakana's fallback face any
+// face that has them all, the pixel height, weight and upright slant.
 // The caller substitutes and matches it (Xft with the display's defaults, FreeType's user with
 // fontconfig's) and owns it.
 FcPattern* FacePattern(const std::string& face, int pixelHeight, bool bold);

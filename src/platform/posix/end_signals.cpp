@@ -12,8 +12,9 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void OnSignal(int) {
-  const char byte = 1;
+// The signal's number goes through the pipe, so the end can be by the same signal.
+void OnSignal(int signal) {
+  const auto byte = static_cast<char>(signal);
   [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
 }
 
@@ -26,6 +27,13 @@ int WatchEndSignals() {
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
   return signalPipe[0];
+}
+
+void EndBySignalIfAsked(int signals) {
+  char asked = 0;
+  if (read(signals, &asked, 1) != 1) return;
+  signal(asked, SIG_DFL);
+  raise(asked);
 }
 
 }  // namespace drellow
