@@ -282,8 +282,19 @@ function buildPanel() {
       }
     }
   }
-  // A box ends below what it shows: the note on katakana only appears when no font has them.
+  // A box ends below what it shows: the note on katakana only appears when no font has them, and
+  // while it is hidden the rows under it move up into its place.
+  const top = (c) => Number(c.style.getPropertyValue('--t'));
+  const foot = (c) => top(c) + Number(c.style.getPropertyValue('--h'));
   for (const box of form.querySelectorAll('fieldset')) {
+    const placed = [...box.children].filter((c) => c.classList.contains('at'));
+    for (const gone of placed.filter((c) => c.hidden)) {
+      const shown = placed.filter((c) => !c.hidden);
+      const below = shown.filter((c) => top(c) >= foot(gone));
+      if (!below.length || shown.some((c) => top(c) < foot(gone) && foot(c) > top(gone))) continue;
+      const rise = Math.min(...below.map(top)) - top(gone);
+      for (const c of below) c.style.setProperty('--t', top(c) - rise);
+    }
     const bottoms = [...box.children].filter((c) => c.classList.contains('at') && !c.hidden)
       .map((c) => Number(c.style.getPropertyValue('--t')) + Number(c.style.getPropertyValue('--h')));
     const height = Number(box.style.getPropertyValue('--h'));
