@@ -94,7 +94,6 @@ void TSaverThread::ShiftColumnCells(int column) {
   if (shifted > MaxRow) MoveShiftedColumns();
   ++shifted;
   if (observer_) observer_->OnScroll(column);
-  if (clock_) ClockTouched(column, clockTop_, clockBottom_);
   const auto cells = Chars[static_cast<std::size_t>(column)];
   std::copy_backward(cells.begin(), cells.begin() + MaxRow, cells.begin() + MaxRow + 1);
   if (ColumnLive[static_cast<std::size_t>(column)]) {
@@ -144,7 +143,7 @@ void TSaverThread::MoveShiftedColumns() {
       }
       ++c;
     }
-    if (clock_) RepairBelowClock(first, end, rows);
+    if (clock_) ClockScrolled(first, end, rows);
     for (int c = first; c < end; ++c) shifted_[static_cast<std::size_t>(c)] = 0;
     first = end;
   }

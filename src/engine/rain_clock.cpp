@@ -41,19 +41,34 @@ void TSaverThread::ClockTouched(int column, int top, int bottom) {
   }
 }
 
-void TSaverThread::RepairBelowClock(int first, int end, int rows) {
+void TSaverThread::ClockScrolled(int first, int end, int rows) {
   first = std::max(first, clockLeft_);
   end = std::min(end, clockRight_);
   if (first >= end || rows <= 0) return;
   keepingClock_ = true;
+  const auto width = static_cast<std::size_t>(clockRight_ - clockLeft_);
+  const auto spot = [&](int c, int r) -> ClockSpot& {
+    return clockSpots_[static_cast<std::size_t>(r - clockTop_) * width +
+                       static_cast<std::size_t>(c - clockLeft_)];
+  };
+  const int last = std::min(clockBottom_ + rows, MaxRow + 1);
   for (int c = first; c < end; ++c) {
     const auto cells = Chars[static_cast<std::size_t>(c)];
-    const int last = std::min(clockBottom_ + rows, MaxRow + 1);
-    for (int r = clockTop_ + rows; r < last; ++r) {
-      // Only a cell of the rain that now shows what was a cell of the clock.
-      if (ClockAt(c, r) != ClockCell::Rain || ClockAt(c, r - rows) == ClockCell::Rain) continue;
-      const std::uint8_t glyph = cells[static_cast<std::size_t>(r)];
-      PaintCell(c, r, glyph, glyph == ' ' ? pkBlank : pkTrail);
+    // Bottom up: a cell's pixels came from the one `rows` above as it was before the scroll.
+    for (int r = last - 1; r >= clockTop_; --r) {
+      const ClockCell now = ClockAt(c, r);
+      // The rows a scroll fills at the top are the rain's, drawn from its cells.
+      const int from = r - rows;
+      const ClockCell came = from >= 0 ? ClockAt(c, from) : ClockCell::Rain;
+      // A cell of the clock that the frame had already painted over showed the rain's pixels.
+      const bool cameWhole = came == ClockCell::Rain || !spot(c, from).dirty;
+      if (now == came && cameWhole) continue;
+      if (now != ClockCell::Rain) {
+        spot(c, r).dirty = true;
+      } else {
+        const std::uint8_t glyph = cells[static_cast<std::size_t>(r)];
+        PaintCell(c, r, glyph, glyph == ' ' ? pkBlank : pkTrail);
+      }
     }
   }
   keepingClock_ = false;
