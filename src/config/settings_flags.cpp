@@ -263,7 +263,8 @@ FlagTaken TakeSettingsFlag(std::string_view flag, const std::vector<std::string>
     const std::string_view text = v ? std::string_view(*v) : std::string_view();
     const auto colon = text.find(':');
     bool hex = false;
-    const auto hour = colon == std::string_view::npos ? std::nullopt : Number(text.substr(0, colon), hex);
+    const auto hour =
+        colon == std::string_view::npos ? std::nullopt : Number(text.substr(0, colon), hex);
     const auto minute = hour && !hex ? Number(text.substr(colon + 1), hex) : std::nullopt;
     if (!hour || !minute || hex || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) {
       return needs("HH:MM, 00:00..23:59");
