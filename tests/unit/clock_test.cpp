@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bounds_watch.h"
 #include "common/engine_rig.h"
 #include "common/trace_recorder.h"
 #include "config/palette.h"
@@ -277,6 +278,48 @@ TEST(Clock, TheMinutesChangeRedrawsTheDigitsInTheNextFrame) {
     pixels.Check(monitor.surface, *e.Face(), e.CellSize,
                  PaletteOf(defaults::FontColour).HeadBright);
     EXPECT_EQ(pixels.badFrames, 0) << pixels.firstFault;
+  }
+}
+
+// Displays where the face barely fits or does not: the rain goes on within its grid, and a face
+// that fits is lit as anywhere.
+TEST(Clock, OnSmallAndOddDisplaysTheRainGoesOnAndTheFaceFitsOrIsLeftOut) {
+  struct Case {
+    const char* what;
+    int width, height, cellIndex;
+    bool preview, face;
+  };
+  const Case cases[] = {
+      {"the preview", 152, 112, 3, true, true},
+      {"too narrow", 600, 400, 3, false, false},       // 25 columns
+      {"too low", 1024, 200, 3, false, false},         // 8 rows
+      {"just wide enough", 648, 216, 3, false, true},  // 27 x 9 cells
+      {"largest cells on 4K", 3840, 2160, 7, false, true},
+      {"tall and narrow", 700, 8000, 3, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::EngineRig rig(c.width, c.height, c.preview);
+    test::StoreBusy(rig.registry);
+    Store(rig.registry, "CellSize", c.cellIndex);
+    Store(rig.registry, "Clock", 1);
+    test::BoundsWatch watch;
+    TSaverThread& e = rig.Build(&watch);
+    watch.maxCol = e.MaxCol;
+    watch.maxRow = e.MaxRow;
+    watch.rows = e.Rows;
+    ASSERT_EQ(e.Face().has_value(), c.face);
+    ClockPixels pixels;
+    for (watch.frame = 1; watch.frame <= 120; ++watch.frame) {
+      e.DoFrame();
+      if (e.Face()) {
+        pixels.Check(rig.surface, *e.Face(), e.CellSize,
+                     PaletteOf(defaults::FontColour).HeadBright);
+      }
+    }
+    EXPECT_EQ(watch.misses, 0) << watch.first;
+    EXPECT_EQ(pixels.badFrames, 0) << pixels.firstFault;
+    EXPECT_GT(watch.paints, 0);
   }
 }
 
