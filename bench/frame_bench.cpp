@@ -23,17 +23,30 @@ void RunFrames(benchmark::State& state, const bench::FrameCase& c) {
   for (int i = 0; i < 500; ++i) engine.DoFrame();
   counter.paints = 0;
   for (auto _ : state) engine.DoFrame();
-  state.counters["paints_per_frame"] =
-      benchmark::Counter(static_cast<double>(counter.paints) / static_cast<double>(state.iterations()));
+  state.counters["paints_per_frame"] = benchmark::Counter(static_cast<double>(counter.paints) /
+                                                          static_cast<double>(state.iterations()));
 }
 
-void BM_DoFrameDefault1920x1080(benchmark::State& state) { RunFrames(state, bench::DefaultCase()); }
-void BM_DoFrameWorstCase(benchmark::State& state) { RunFrames(state, bench::WorstCase()); }
+void BM_DoFrameDefault1920x1080(benchmark::State& state) {
+  RunFrames(state, bench::DefaultCase());
+}
+void BM_DoFrameWorstCase(benchmark::State& state) {
+  RunFrames(state, bench::WorstCase());
+}
 void BM_DoFrameWorstCase1288x1032(benchmark::State& state) {
   RunFrames(state, bench::WorstCaseFits());
 }
 
+void BM_DoFrameClockDefault1920x1080(benchmark::State& state) {
+  RunFrames(state, bench::DefaultClockCase());
+}
+void BM_DoFrameClockWorstCase(benchmark::State& state) {
+  RunFrames(state, bench::WorstClockCase());
+}
+
 BENCHMARK(BM_DoFrameDefault1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoFrameClockDefault1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoFrameClockWorstCase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoFrameWorstCase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoFrameWorstCase1288x1032)->Unit(benchmark::kMicrosecond);
 

@@ -29,8 +29,12 @@ int InkOf(std::uint8_t kind, bool flashPhase) {
 }  // namespace
 
 void TSaverThread::PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind) {
-  const int y = row * CellSize;
-  DrawCell(column * CellSize, y, glyph, kind, y + CellSize);
+  // The rain passes through the clock's cells: its glyphs there are kept in its cells, but the
+  // clock's pixels stay on screen.
+  if (!clock_ || keepingClock_ || ClockAt(column, row) == ClockCell::Rain) {
+    const int y = row * CellSize;
+    DrawCell(column * CellSize, y, glyph, kind, y + CellSize);
+  }
   RecordPaint(column, row, glyph, kind);
 }
 
@@ -119,8 +123,6 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
 
 void TSaverThread::RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) {
   if (observer_) observer_->OnPaint(column, row, glyph, kind);
-  // Whatever the rain paints over the clock, the clock paints again before the frame ends.
-  if (clock_ && !keepingClock_) ClockTouched(column, row, row + 1);
   if (kind < pkShock) Chars[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = glyph;
 }
 

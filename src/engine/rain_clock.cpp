@@ -31,16 +31,6 @@ void TSaverThread::MarkClockDirty() {
   for (std::size_t i = 0; i < clockSpotCount_; ++i) clockSpots_[i].dirty = true;
 }
 
-void TSaverThread::ClockTouched(int column, int top, int bottom) {
-  if (column < clockLeft_ || column >= clockRight_) return;
-  const auto width = static_cast<std::size_t>(clockRight_ - clockLeft_);
-  for (int r = std::max(top, clockTop_); r < std::min(bottom, clockBottom_); ++r) {
-    clockSpots_[static_cast<std::size_t>(r - clockTop_) * width +
-                static_cast<std::size_t>(column - clockLeft_)]
-        .dirty = true;
-  }
-}
-
 void TSaverThread::ClockScrolled(int first, int end, int rows) {
   first = std::max(first, clockLeft_);
   end = std::min(end, clockRight_);

@@ -198,9 +198,6 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   }
   // Every cell of the clock is painted at the end of the frame step.
   void MarkClockDirty();
-  // Rows [top, bottom) of a column were painted over: the clock's cells among them are painted
-  // again.
-  void ClockTouched(int column, int top, int bottom);
   // After columns [first, end) were scrolled `rows` rows: the clock's pixels moved with the rain's.
   // Its cells that now show something else are painted again at the frame's end, and the rain's
   // cells that now show a piece of the clock are given the rain's glyph back.
