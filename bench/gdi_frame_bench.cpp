@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
   const std::vector<Monitor> primary(monitors.begin(), monitors.begin() + 1);
   Measure(primary, bench::DefaultCase(), 2000);
   Measure(primary, bench::WorstCase(), 500);
+  Measure(primary, bench::DefaultGlowCase(), 2000);
+  Measure(primary, bench::WorstGlowCase(), 500);
   Measure(primary, bench::DefaultClockCase(), 2000);
   return 0;
 }

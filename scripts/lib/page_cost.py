@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the page costs: the processor time of Chromium's processes and of the X server while the
 page rains at its defaults in a 1920 x 1080 window on Xvfb, then while it is hidden behind another
-tab. Prints one line per state and a Markdown table for the README.
+tab. Prints one line per state and a Markdown table for docs/performance.md.
 
   page_cost.py BUILD_WEB [ROUNDS]      (scripts/web --cost runs it)
 

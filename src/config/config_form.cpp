@@ -22,7 +22,7 @@ constexpr ControlRow Controls[] = {
   {"GroupBox2",         GroupBox, "",                 4,   4, 189, 305, " Display Text ",                 3, 0, 0, "",             "",                    0},
   {"GroupBox5",         GroupBox, "",               203,   4, 178, 193, " Text Effect ",                  4, 0, 0, "",             "",                    0},
   // Grown to the right for the settings beyond the 23: the original controls keep their places.
-  {"GroupBoxLook",      GroupBox, "",               387,   4, 178, 277, " Look ",                         5, 0, 0, "",             "",                    0},
+  {"GroupBoxLook",      GroupBox, "",               387,   4, 178, 307, " Look ",                         5, 0, 0, "",             "",                    0},
   // The caption is the download page's address, a build setting the window fills in.
   {"Label2",            Label,    "",                 8, 316, 226,  14, "",                              -1, 0, 0, "",             "Label2Click",         Link | Wrap},
   {"Label13",           Label,    "",               273, 316, 109,  14, "By the Drellow team",            -1, 0, 0, "",             "",                    Right | Wrap},
@@ -71,7 +71,12 @@ constexpr ControlRow Controls[] = {
   {"LabelMonitors",     Label,    "GroupBoxLook",    12, 184, 154,  14, "Rain on",                       -1, 0, 0, "",             "",                    0},
   {"RadioEvery",        RadioButton, "GroupBoxLook", 12, 202, 154,  17, "Every monitor",                  4, 0, 0, "",             "",                    Group},
   {"RadioMain",         RadioButton, "GroupBoxLook", 12, 222, 154,  17, "The main monitor only",          5, 0, 0, "Monitors",     "",                    0},
-  {"CheckBoxClock",     CheckBox, "GroupBoxLook",    12, 248, 154,  17, "Show the time",                  6, 0, 0, "Clock",        "",                    Group},
+  {"LabelGlow",         Label,    "GroupBoxLook",    12, 248,  28,  14, "Glow",                          -1, 0, 0, "",             "",                    0},
+  {"TrackBarGlow",      TrackBar, "GroupBoxLook",    44, 245, 113,  22, "",                               6, 2, 0, "Glow",         "",                    0},
+  {"LabelGlowOff",      Label,    "GroupBoxLook",    48, 266,  20,  14, "Off",                           -1, 0, 0, "",             "",                    0},
+  {"LabelGlowSoft",     Label,    "GroupBoxLook",    90, 266,  24,  14, "Soft",                          -1, 0, 0, "",             "",                    0},
+  {"LabelGlowStrong",   Label,    "GroupBoxLook",   127, 266,  32,  14, "Strong",                        -1, 0, 0, "",             "",                    Right},
+  {"CheckBoxClock",     CheckBox, "GroupBoxLook",    12, 288, 154,  17, "Show the time",                  7, 0, 0, "Clock",        "",                    Group},
 
   {"Label7",            Label,    "GroupBox5",       16,  22,  36,  14, "Density",                       -1, 0, 0, "",             "",                    0},
   {"TrackBarDensity",   TrackBar, "GroupBox5",       60,  19, 100,  22, "",                               2, 9, 0, "Density",      "",                    0},

@@ -81,6 +81,7 @@ void ShowExtraValues(ConfigView& view, const EngineSettings& settings) {
   const bool mainOnly = settings.Monitors == MonitorChoice::PrimaryOnly;
   view.SetChecked("RadioEvery", !mainOnly);
   view.SetChecked(ControlOf(MonitorsName), mainOnly);
+  view.SetPosition(ControlOf(GlowName), static_cast<int>(settings.Glow));
   view.SetChecked(ControlOf(ClockName), settings.Clock);
 }
 
@@ -97,6 +98,9 @@ std::optional<std::string> WriteExtraValues(RegistryKey& store, ConfigView& view
           std::string(MonitorsName),
           static_cast<int>(mainOnly ? MonitorChoice::PrimaryOnly : MonitorChoice::Every))) {
     return std::string(MonitorsName);
+  }
+  if (!store.WriteInteger(std::string(GlowName), view.Position(ControlOf(GlowName)))) {
+    return std::string(GlowName);
   }
   if (!store.WriteInteger(std::string(ClockName), view.Checked(ControlOf(ClockName)) ? 1 : 0)) {
     return std::string(ClockName);

@@ -75,6 +75,10 @@ void ReadExtraSettings(RegistryKey& store, EngineSettings& s) {
       monitors && (*monitors == 0 || *monitors == 1)) {
     s.Monitors = static_cast<MonitorChoice>(*monitors);
   }
+  if (const auto glow = store.ReadInteger(std::string(GlowName));
+      glow && *glow >= 0 && *glow <= HighestGlow) {
+    s.Glow = static_cast<GlowLevel>(*glow);
+  }
   if (const auto clock = store.ReadInteger(std::string(ClockName))) s.Clock = *clock == 1;
 }
 

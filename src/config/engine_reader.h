@@ -39,6 +39,7 @@ struct EngineSettings {
   std::uint32_t FontColour = defaults::FontColour;
   bool Katakana = defaults::Katakana;
   MonitorChoice Monitors = defaults::Monitors;
+  GlowLevel Glow = defaults::Glow;
   // The time written in the rain (Clock 1); any other value leaves it off.
   bool Clock = defaults::Clock;
 };

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string_view>
+
+#include "platform/pixel_surface.h"
 
 namespace drellow {
 
 namespace {
 
+char FoldChar(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string Fold(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : folded) c = FoldChar(c);
   return folded;
 }
 
@@ -50,10 +51,12 @@ std::vector<std::uint8_t> DwordBytes(std::uint32_t value) {
 
 // .reg parsing
 
-// One change a file asks for; a file is parsed whole before any change is applied.
+// One change a file asks for; a file is parsed whole before any change is applied. A value
+// belongs to the key of the section it follows, so only sections carry a path: a long path is
+// held once, however many values follow it.
 struct RegOperation {
   enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
-  std::string key;
+  std::string key;  // for CreateKey and DeleteKey
   std::string name;
   RegistryValue value;
 };
@@ -112,13 +115,24 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view list) {
   }
 }
 
+// A UTF-16 unit as the ANSI functions give it: its Windows-1252 byte, '?' when it has none.
+std::uint8_t CodePageByte(unsigned unit) {
+  if (unit < 0x80 || (unit >= 0xA0 && unit < 0x100)) return static_cast<std::uint8_t>(unit);
+  for (unsigned byte = 0x80; byte < 0xA0; ++byte) {
+    if (PixelSurface::FromCodePage(static_cast<unsigned char>(byte)) == unit) {
+      return static_cast<std::uint8_t>(byte);
+    }
+  }
+  return '?';
+}
+
 // Version 5 files give string types in UTF-16LE; the ANSI view holds one byte per character.
 std::optional<std::vector<std::uint8_t>> NarrowUtf16(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() % 2 != 0) return std::nullopt;
   std::vector<std::uint8_t> narrow;
+  narrow.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    const unsigned unit = bytes[i] | (unsigned{bytes[i + 1]} << 8);
-    narrow.push_back(unit < 0x100 ? static_cast<std::uint8_t>(unit) : std::uint8_t{'?'});
+    narrow.push_back(CodePageByte(bytes[i] | (unsigned{bytes[i + 1]} << 8)));
   }
   return narrow;
 }
@@ -139,9 +153,12 @@ std::string Decode(const std::string& raw) {
 
 class RegParser {
  public:
-  explicit RegParser(const std::string& text) {
-    std::istringstream stream(Decode(text));
-    for (std::string line; std::getline(stream, line);) lines_.push_back(line);
+  explicit RegParser(const std::string& text) : text_(Decode(text)) {
+    for (std::size_t start = 0; start < text_.size();) {
+      const std::size_t end = std::min(text_.find('\n', start), text_.size());
+      lines_.push_back(std::string_view(text_).substr(start, end - start));
+      start = end + 1;
+    }
   }
 
   std::optional<std::vector<RegOperation>> Parse() {
@@ -204,12 +221,11 @@ class RegParser {
     const auto path = CleanPath(under);
     if (!path) return false;
     sectionOpen_ = true;
-    key_ = *path;
     if (deletion) {
-      operations_.push_back({RegOperation::DeleteKey, key_, {}, {}});
+      operations_.push_back({RegOperation::DeleteKey, *path, {}, {}});
       inCurrentUser_ = false;  // values under a deleted key are dropped
     } else {
-      operations_.push_back({RegOperation::CreateKey, key_, {}, {}});
+      operations_.push_back({RegOperation::CreateKey, *path, {}, {}});
     }
     return true;
   }
@@ -230,7 +246,7 @@ class RegParser {
     if (line.empty() || line.front() != '=') return false;
     line = Trim(line.substr(1));
 
-    RegOperation operation{RegOperation::SetValue, key_, name, {}};
+    RegOperation operation{RegOperation::SetValue, {}, name, {}};
     if (line == "-") {
       operation.kind = RegOperation::DeleteValue;
     } else if (!line.empty() && line.front() == '"') {
@@ -281,12 +297,12 @@ class RegParser {
     return true;
   }
 
-  std::vector<std::string> lines_;
+  std::string text_;
+  std::vector<std::string_view> lines_;
   std::size_t next_ = 0;
   bool version5_ = false;
   bool sectionOpen_ = false;
   bool inCurrentUser_ = false;
-  std::string key_;
   std::vector<RegOperation> operations_;
   const char* problem_ = nullptr;
   std::string error_;
@@ -296,52 +312,90 @@ class RegParser {
 
 // MemoryRegistry
 
-MemoryRegistry::MemoryRegistry() {
-  keys_.emplace("", Key{});
+bool MemoryRegistry::FoldedLess::operator()(std::string_view a, std::string_view b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(FoldChar(x)) < static_cast<unsigned char>(FoldChar(y));
+  });
 }
 
-bool MemoryRegistry::LoadRegFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    loadError_ = "cannot open " + path;
-    return false;
-  }
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  return LoadRegText(text);
+MemoryRegistry::MemoryRegistry() = default;
+
+std::string MemoryRegistry::TooLargeError() {
+  return "larger than a settings file can be (" + std::to_string(MaxRegFileSize) +
+         " bytes at most)";
+}
+
+MemoryRegistry::Key::Key(const Key& other) : values(other.values), nextOrder(other.nextOrder) {
+  for (const auto& [name, sub] : other.subkeys) subkeys.emplace(name, std::make_unique<Key>(*sub));
+}
+
+MemoryRegistry::Key& MemoryRegistry::Key::operator=(const Key& other) {
+  if (this != &other) *this = Key(other);
+  return *this;
 }
 
 bool MemoryRegistry::LoadRegText(const std::string& text) {
+  if (text.size() > MaxRegFileSize) {
+    loadError_ = TooLargeError();
+    return false;
+  }
   RegParser parser(text);
   const auto operations = parser.Parse();
   loadError_ = parser.Error();
   if (!operations) return false;
+  // Values go to the key of the section before them; a section that was deleted, or of another
+  // hive, holds none.
+  Key* current = nullptr;
   for (const RegOperation& operation : *operations) {
     switch (operation.kind) {
       case RegOperation::CreateKey:
-        CreateKey(operation.key);
+        current = MakeKey(operation.key);
         break;
       case RegOperation::DeleteKey:
         DeleteKey(operation.key);
+        current = nullptr;
         break;
       case RegOperation::SetValue:
-        SetValue(operation.key, operation.name, operation.value);
+        if (current) SetValueIn(*current, operation.name, operation.value);
         break;
       case RegOperation::DeleteValue:
-        DeleteValue(operation.key, operation.name);
+        if (current) current->values.erase(operation.name);
         break;
     }
   }
   return true;
 }
 
-const MemoryRegistry::Key* MemoryRegistry::FindKey(const std::string& path) const {
-  const auto clean = CleanPath(path);
-  if (!clean) return nullptr;
-  const auto found = keys_.find(Fold(*clean));
-  return found == keys_.end() ? nullptr : &found->second;
+namespace {
+
+// The path's key names, in order; the path must have no problem.
+template <typename Visit>
+bool ForEachName(std::string_view path, Visit visit) {
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  if (path.empty()) return true;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('\\', start);
+    if (!visit(path.substr(start, end == std::string_view::npos ? end : end - start))) return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
 }
 
-MemoryRegistry::Key* MemoryRegistry::FindKey(const std::string& path) {
+}  // namespace
+
+const MemoryRegistry::Key* MemoryRegistry::FindKey(std::string_view path) const {
+  if (PathProblem(path) != nullptr) return nullptr;
+  const Key* key = &root_;
+  const bool found = ForEachName(path, [&key](std::string_view name) {
+    const auto sub = key->subkeys.find(name);
+    if (sub == key->subkeys.end()) return false;
+    key = sub->second.get();
+    return true;
+  });
+  return found ? key : nullptr;
+}
+
+MemoryRegistry::Key* MemoryRegistry::FindKey(std::string_view path) {
   return const_cast<Key*>(std::as_const(*this).FindKey(path));
 }
 
@@ -349,21 +403,17 @@ bool MemoryRegistry::KeyExists(const std::string& path) const {
   return FindKey(path) != nullptr;
 }
 
-MemoryRegistry::Key* MemoryRegistry::MakeKey(const std::string& path) {
-  const auto clean = CleanPath(path);
-  if (!clean) return nullptr;
-  // Folded once; each parent is a prefix of it, looked up without a copy.
-  const std::string folded = Fold(*clean);
-  Key* key = nullptr;
-  for (std::size_t end = 0; end != std::string::npos;) {
-    end = folded.find('\\', end + 1);
-    const std::string_view prefix = std::string_view(folded).substr(0, end);
-    auto found = keys_.find(prefix);
-    if (found == keys_.end()) {
-      found = keys_.emplace(std::string(prefix), Key{clean->substr(0, prefix.size()), {}, 0}).first;
+MemoryRegistry::Key* MemoryRegistry::MakeKey(std::string_view path) {
+  if (PathProblem(path) != nullptr) return nullptr;
+  Key* key = &root_;
+  ForEachName(path, [&key](std::string_view name) {
+    auto sub = key->subkeys.find(name);
+    if (sub == key->subkeys.end()) {
+      sub = key->subkeys.emplace(std::string(name), std::make_unique<Key>()).first;
     }
-    key = &found->second;
-  }
+    key = sub->second.get();
+    return true;
+  });
   return key;
 }
 
@@ -374,58 +424,78 @@ void MemoryRegistry::CreateKey(const std::string& path) {
 void MemoryRegistry::DeleteKey(const std::string& path) {
   const auto clean = CleanPath(path);
   if (!clean || clean->empty()) return;
-  const std::string folded = Fold(*clean);
-  keys_.erase(folded);
-  // The subkeys are exactly the paths that start with "folded\\": one range in the sorted map.
-  keys_.erase(keys_.lower_bound(folded + '\\'), keys_.lower_bound(folded + char('\\' + 1)));
+  const std::size_t slash = clean->rfind('\\');
+  Key* parent = slash == std::string::npos ? &root_ : FindKey(clean->substr(0, slash));
+  if (parent) parent->subkeys.erase(clean->substr(slash + 1));
 }
 
 std::optional<RegistryValue> MemoryRegistry::Find(const std::string& key,
                                                   const std::string& name) const {
   const Key* found = FindKey(key);
   if (!found) return std::nullopt;
-  const auto value = found->values.find(Fold(name));
+  const auto value = found->values.find(name);
   if (value == found->values.end()) return std::nullopt;
   return value->second.value;
 }
 
-void MemoryRegistry::SetValue(const std::string& key, const std::string& name,
-                              RegistryValue value) {
-  Key* found = FindKey(key);
-  if (!found) found = MakeKey(key);
-  if (!found) return;
-  const auto [entry, added] = found->values.try_emplace(Fold(name));
-  if (added) entry->second = NamedValue{found->nextOrder++, name, {}};
+void MemoryRegistry::SetValueIn(Key& key, const std::string& name, RegistryValue value) {
+  const auto [entry, added] = key.values.try_emplace(name);
+  if (added) entry->second.order = key.nextOrder++;
   entry->second.value = std::move(value);
 }
 
-void MemoryRegistry::DeleteValue(const std::string& key, const std::string& name) {
-  if (Key* found = FindKey(key)) found->values.erase(Fold(name));
+void MemoryRegistry::SetValue(const std::string& key, const std::string& name,
+                              RegistryValue value) {
+  if (Key* found = MakeKey(key)) SetValueIn(*found, name, std::move(value));
 }
 
+void MemoryRegistry::DeleteValue(const std::string& key, const std::string& name) {
+  if (Key* found = FindKey(key)) found->values.erase(name);
+}
+
+namespace {
+
+template <typename Values>
+std::vector<const typename Values::value_type*> InOrder(const Values& values) {
+  std::vector<const typename Values::value_type*> entries;
+  entries.reserve(values.size());
+  for (const auto& entry : values) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
+  return entries;
+}
+
+}  // namespace
+
 std::vector<std::string> MemoryRegistry::ValueNames(const std::string& key) const {
-  std::vector<const NamedValue*> values;
-  if (const Key* found = FindKey(key)) {
-    for (const auto& entry : found->values) values.push_back(&entry.second);
-  }
-  std::sort(values.begin(), values.end(),
-            [](const NamedValue* a, const NamedValue* b) { return a->order < b->order; });
   std::vector<std::string> names;
-  names.reserve(values.size());
-  for (const NamedValue* value : values) names.push_back(value->name);
+  if (const Key* found = FindKey(key)) {
+    for (const auto* entry : InOrder(found->values)) names.push_back(entry->first);
+  }
   return names;
 }
 
 bool MemoryRegistry::SameContents(const MemoryRegistry& other) const {
-  if (keys_.size() != other.keys_.size()) return false;
-  for (auto mine = keys_.begin(), theirs = other.keys_.begin(); mine != keys_.end();
-       ++mine, ++theirs) {
-    if (mine->first != theirs->first || mine->second.path != theirs->second.path) return false;
-    const std::string& path = mine->second.path;
-    const std::vector<std::string> names = ValueNames(path);
-    if (names != other.ValueNames(path)) return false;
-    for (const std::string& name : names) {
-      if (Find(path, name) != other.Find(path, name)) return false;
+  // Walked with a list of pairs rather than recursion: a tree may be 512 levels deep.
+  std::vector<std::pair<const Key*, const Key*>> pending{{&root_, &other.root_}};
+  while (!pending.empty()) {
+    const auto [mine, theirs] = pending.back();
+    pending.pop_back();
+    if (mine->subkeys.size() != theirs->subkeys.size() ||
+        mine->values.size() != theirs->values.size()) {
+      return false;
+    }
+    for (auto a = mine->subkeys.begin(), b = theirs->subkeys.begin(); a != mine->subkeys.end();
+         ++a, ++b) {
+      if (a->first != b->first) return false;
+      pending.emplace_back(a->second.get(), b->second.get());
+    }
+    const auto myValues = InOrder(mine->values), theirValues = InOrder(theirs->values);
+    for (std::size_t i = 0; i < myValues.size(); ++i) {
+      if (myValues[i]->first != theirValues[i]->first ||
+          myValues[i]->second.value != theirValues[i]->second.value) {
+        return false;
+      }
     }
   }
   return true;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,11 +24,17 @@ class MemoryRegistry {
 
   // Applies a REGEDIT4 or "Windows Registry Editor Version 5.00" file. Only HKEY_CURRENT_USER
   // sections are taken; other hives are skipped. On a syntax error nothing at all is applied.
+  // Only a regular file is read, and none larger than MaxRegFileSize: a settings file may come
+  // from anyone, and a device, a pipe or a huge file must not hold the program. (In
+  // config/settings_file.cpp, which the page leaves out: it reads no files.)
   bool LoadRegFile(const std::string& path);
   bool LoadRegText(const std::string& text);
   // Why the last load failed ("line 12: key name longer than 255 characters"); empty after one
   // that succeeded.
   const std::string& LoadError() const { return loadError_; }
+
+  // Far above any real settings file (the store is under 2 KB).
+  static constexpr std::size_t MaxRegFileSize = 1 << 20;
 
   // What Windows allows: a key name of 255 characters, a tree 512 levels deep. Longer or deeper
   // paths are no keys.
@@ -62,24 +70,39 @@ class MemoryRegistry {
  private:
   friend class MemoryRegistryKey;
 
+  // Names map to their entries ignoring ASCII case; the map keeps the first spelling.
+  struct FoldedLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
   struct NamedValue {
     std::uint64_t order = 0;  // when the name was first set: the key's listing order
-    std::string name;
     RegistryValue value;
   };
+  // A tree: each key holds only its own name (as its parent's map key), so memory follows the
+  // names given, not the depth they are given at.
   struct Key {
-    std::string path;
-    std::map<std::string, NamedValue, std::less<>> values;  // by folded name
+    Key() = default;
+    Key(const Key& other);  // a deep copy: a copied registry shares nothing
+    Key& operator=(const Key& other);
+    Key(Key&&) = default;
+    Key& operator=(Key&&) = default;
+    ~Key() = default;
+
+    std::map<std::string, std::unique_ptr<Key>, FoldedLess> subkeys;
+    std::map<std::string, NamedValue, FoldedLess> values;
     std::uint64_t nextOrder = 0;
   };
 
-  const Key* FindKey(const std::string& path) const;
-  Key* FindKey(const std::string& path);
+  static std::string TooLargeError();
+  const Key* FindKey(std::string_view path) const;
+  Key* FindKey(std::string_view path);
   // The key, created with its missing parents; null for a path that cannot be a key.
-  Key* MakeKey(const std::string& path);
+  Key* MakeKey(std::string_view path);
+  static void SetValueIn(Key& key, const std::string& name, RegistryValue value);
   bool WriteFails(const std::string& name) const;
 
-  std::map<std::string, Key, std::less<>> keys_;  // by folded path
+  Key root_;
   std::set<std::string> failingWrites_;           // folded names
   int openKeys_ = 0;
   std::vector<std::string> writeLog_;

@@ -21,12 +21,17 @@ inline constexpr std::array<std::string_view, 23> StoreValueNames = {
 inline constexpr std::string_view FontColourName = "FontColour";
 inline constexpr std::string_view KatakanaName = "TextA8";
 inline constexpr std::string_view MonitorsName = "Monitors";
+inline constexpr std::string_view GlowName = "Glow";
 inline constexpr std::string_view ClockName = "Clock";
-inline constexpr std::array<std::string_view, 4> ExtraValueNames = {FontColourName, KatakanaName,
-                                                                    MonitorsName, ClockName};
+inline constexpr std::array<std::string_view, 5> ExtraValueNames = {
+    FontColourName, KatakanaName, MonitorsName, GlowName, ClockName};
 
 // Which monitors rain (Monitors).
 enum class MonitorChoice { Every = 0, PrimaryOnly = 1 };
+
+// How much each glyph shines (Glow): a halo of its own colour, made with the glyph images.
+enum class GlowLevel { Off = 0, Soft = 1, Strong = 2 };
+inline constexpr int HighestGlow = static_cast<int>(GlowLevel::Strong);
 
 // Stored CellSize index -> side of a cell in pixels.
 inline constexpr std::array<int, 8> CellSizeTable = {8, 12, 16, 24, 36, 48, 72, 90};
@@ -63,6 +68,7 @@ inline constexpr bool Idle = true;
 inline constexpr std::uint32_t FontColour = 0x0000FF00;
 inline constexpr bool Katakana = false;
 inline constexpr MonitorChoice Monitors = MonitorChoice::Every;
+inline constexpr GlowLevel Glow = GlowLevel::Off;
 inline constexpr bool Clock = false;
 }  // namespace defaults
 

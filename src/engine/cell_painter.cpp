@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "config/palette.h"
+#include "engine/glow.h"
 #include "engine/saver_thread.h"
 
 namespace drellow {
@@ -59,7 +60,7 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
     return;
   }
   glyphCache_.Use(GlyphCache::Layout{CellSize, FontSize, GlyphTop, FontBold,
-                                     Mirror && MirrorBitmap != nullptr, FontColour},
+                                     Mirror && MirrorBitmap != nullptr, FontColour, Glow},
                   FontName, KatakanaFont);
   GlyphCache::Image image = glyphCache_.Find(glyph, ink);
   if (image.page == nullptr) {
@@ -83,24 +84,26 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
   bitmap.SetBrushColor(0x000000);
   bitmap.FillRect(Rect{0, 0, CellSize, CellSize});
   const Palette palette = PaletteOf(FontColour);
+  Color ink = 0;
   switch (kind) {
     case pkFaded:
-      bitmap.SetFontColor(palette.Faded);
+      ink = palette.Faded;
       break;
     case pkTrail:
     case pkShockErase:
-      bitmap.SetFontColor(palette.Trail);
+      ink = palette.Trail;
       break;
     case pkHead:
-      bitmap.SetFontColor(FlashPhase ? palette.HeadDim : palette.HeadBright);
+      ink = FlashPhase ? palette.HeadDim : palette.HeadBright;
       break;
     case pkShock:
     case pkClock:
-      bitmap.SetFontColor(palette.HeadBright);
+      ink = palette.HeadBright;
       break;
     default:
       break;
   }
+  if (kind != pkBlank) bitmap.SetFontColor(ink);
   if (kind != pkBlank) {
     bitmap.SetPenStyle(PenStyle::Solid);
     bitmap.SetBrushStyle(BrushStyle::Clear);
@@ -110,6 +113,7 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
     } else {
       bitmap.DrawText(0, GlyphTop, std::string(1, static_cast<char>(glyph)));
     }
+    if (Glow != GlowLevel::Off) AddHalo(bitmap, ink, palette.HeadBright);
   }
   if (Mirror && MirrorBitmap) {
     for (int x = 0; x < CellSize; ++x) {
@@ -119,6 +123,17 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
     return *MirrorBitmap;
   }
   return bitmap;
+}
+
+void TSaverThread::AddHalo(Bitmap& bitmap, Color ink, Color brightest) {
+  const GlowShape shape = GlowFor(Glow, CellSize, ink, brightest);
+  if (shape.gain <= 0) return;
+  const Rect cell{0, 0, CellSize, CellSize};
+  haloPixels_.resize(static_cast<std::size_t>(CellSize) * static_cast<std::size_t>(CellSize));
+  // A system that cannot hand over the pixels shows the glyph without its halo.
+  if (!bitmap.ReadPixels(cell, haloPixels_)) return;
+  AddGlow(haloPixels_, CellSize, CellSize, ink, shape);
+  bitmap.WritePixels(cell, haloPixels_);
 }
 
 void TSaverThread::RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings_store.h"
 #include "platform/drawing_surface.h"
 #include "platform/engine_platform.h"
 
@@ -32,6 +33,7 @@ class GlyphCache {
     bool bold = false;
     bool mirror = false;
     std::uint32_t colour = 0;  // the chosen colour the inks are taken from
+    GlowLevel glow = GlowLevel::Off;
     bool operator==(const Layout&) const = default;
   };
 

@@ -183,6 +183,8 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   void DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind, int bottom);
   // Draws the cell image of a glyph in a kind's colour; returns the bitmap that holds it.
   Bitmap& DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind);
+  // The glyph just drawn in `ink` on the cell image gets its halo, as Glow says.
+  void AddHalo(Bitmap& bitmap, Color ink, Color brightest);
   // A column's cells move down one row and it gets a new top cell; its pixels lag behind, one
   // more row counted in shifted_, until MoveShiftedColumns.
   void ShiftColumnCells(int column);
@@ -228,6 +230,8 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   // The fonts are set up: from now on a new face chooses the katakana's font afresh.
   bool fontsChosen_ = false;
   GlyphCache glyphCache_;
+  // The cell image's pixels while its halo is made; kept so a new image allocates nothing.
+  std::vector<Color> haloPixels_;
   // Up to MaxRow + 1 rows, more than a byte holds on a tall grid.
   std::array<std::uint16_t, GridColumns> shifted_{};
 };

@@ -42,12 +42,12 @@ class TraceLines : public EngineObserver {
         "settings FirstUse=%d FrameDelay=%d Tracers=%d Erasers=%d Density=%d Scrolling=%d "
         "Shocks=%d CustomSubtle=%d CustomOften=%d CellSize=%d FontBold=%d FontMirror=%d "
         "FontFlash=%d TextA1=%d TextA2=%d TextA3=%d TextA4=%d TextA5=%d TextA6=%d TextA7=%d "
-        "Idle=%d FontColour=%u TextA8=%d Monitors=%d Clock=%d\n",
+        "Idle=%d FontColour=%u TextA8=%d Monitors=%d Glow=%d Clock=%d\n",
         e.FirstUse, e.FrameDelay, e.Tracers, e.Erasers, e.Density, e.Scrolling, e.Shocks,
         e.CustomSubtle, e.CustomOften, e.CellSize, e.FontBold, e.Mirror, e.FontFlash, e.TextA1,
         e.TextA2, e.TextA3, e.TextA4, e.TextA5, e.TextA6, e.TextA7, e.Idle,
         static_cast<unsigned>(e.FontColour), e.Katakana, static_cast<int>(e.Monitors),
-        e.Clock ? 1 : 0);
+        static_cast<int>(e.Glow), e.Clock ? 1 : 0);
     sink_("CustomText=" + e.CustomText + "\nFontName=" + e.FontName + "\n");
   }
 

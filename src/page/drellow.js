@@ -8,7 +8,9 @@ const context = canvas.getContext('2d', { alpha: false });
 const errors = document.getElementById('errors');
 const message = document.getElementById('message');
 
+// What went wrong, in the page's error box and in the console.
 function report(text) {
+  console.error(text);
   errors.textContent += text + '\n';
   errors.hidden = false;
 }
@@ -107,12 +109,18 @@ function systemCalls() {
 
 // Settings: the dialog's defaults under the address's values, FirstUse false as the dialog writes it.
 let NAMES = [], defaults = {}, shownDefaults = {};
-const EXTRAS = ['FontColour', 'TextA8', 'Monitors', 'Clock'];
+const EXTRAS = ['FontColour', 'TextA8', 'Monitors', 'Glow', 'Clock'];
+// The module and the script pass settings as "Name=value" lines, a value's backslashes and control
+// characters escaped ("\\", "\x0a"): a text holding a line break stays one value.
+const escapeValue = (value) => String(value).replace(/[\\\u0000-\u001f\u007f]/g,
+  (c) => (c === '\\' ? '\\\\' : '\\x' + c.charCodeAt(0).toString(16).padStart(2, '0')));
+const unescapeValue = (value) => value.replace(/\\(\\|x[0-9a-fA-F]{2})/g,
+  (_, e) => (e === '\\' ? '\\' : String.fromCharCode(parseInt(e.slice(1), 16))));
 function parseLines(lines) {
   const values = {};
   for (const line of (lines || '').split('\n')) {
     const at = line.indexOf('=');
-    if (at > 0) values[line.slice(0, at)] = line.slice(at + 1);
+    if (at > 0) values[line.slice(0, at)] = unescapeValue(line.slice(at + 1));
   }
   return values;
 }
@@ -154,12 +162,36 @@ function setTime() {
 
 // The rain: engines over a pixel buffer the size of the canvas in device pixels.
 let delay = 30, last = 0, frameNumber = 0, image = null;
+// A canvas every browser can make, and a pixel buffer the module can hold: the window's size in
+// device pixels, and a size given by the address, are bounded alike.
+const MAX_SIDE = 8192, MAX_TRACED = 10000;
+let screenRefused = false, traceCapped = false;
 function screenSize() {
-  const fixed = /^(\d{1,5})x(\d{1,5})$/.exec(params.get('screen') || '');
-  if (fixed) return [Math.max(1, +fixed[1]), Math.max(1, +fixed[2]), 96];
+  const given = params.get('screen');
+  const fixed = /^(\d{1,5})x(\d{1,5})$/.exec(given || '');
+  if (fixed && +fixed[1] <= MAX_SIDE && +fixed[2] <= MAX_SIDE) {
+    return [Math.max(1, +fixed[1]), Math.max(1, +fixed[2]), 96];
+  }
+  if (given && !screenRefused) {
+    screenRefused = true;
+    report(`screen=${given} is not a size the page can draw (at most ${MAX_SIDE}x${MAX_SIDE}): ` +
+      'the rain takes the window\'s size');
+  }
   const ratio = window.devicePixelRatio || 1;
-  const cap = (n) => Math.min(8192, Math.max(1, Math.round(n * ratio)));
+  const cap = (n) => Math.min(MAX_SIDE, Math.max(1, Math.round(n * ratio)));
   return [cap(innerWidth), cap(innerHeight), Math.round(96 * ratio)];
+}
+// The frames run at once on start for a test's trace, bounded so a page never stalls on them: a
+// screen of 1024 x 768 traces up to 10000, a larger one as many fewer as it has more pixels.
+function tracedFrames(width, height) {
+  const asked = Math.floor(Number(params.get('trace')) || 0);
+  const most = Math.max(1, Math.min(MAX_TRACED, Math.floor(MAX_TRACED * 1024 * 768 / (width * height))));
+  if (asked > most && !traceCapped) {
+    traceCapped = true;
+    report(`trace=${params.get('trace')} is more than the ${most} frames the page traces at ` +
+      `${width}x${height}: it traces ${most}`);
+  }
+  return Math.max(0, Math.min(most, asked));
 }
 function start() {
   const [width, height, ppi] = screenSize();
@@ -169,8 +201,8 @@ function start() {
   const now = new Date();
   const seed = /^\d{1,10}$/.test(seedParam || '') ? Number(seedParam) % 4294967296
     : ((now.getUTCHours() * 60 + now.getUTCMinutes()) * 60 + now.getUTCSeconds()) * 1000 + now.getUTCMilliseconds();
-  const tracedFrames = Math.min(100000, Number(params.get('trace')) || 0);
-  const tiles = wasm.start(width, height, ppi, params.get('preview') === '1' ? 1 : 0, seed, tracedFrames > 0 ? 1 : 0);
+  const traced = tracedFrames(width, height);
+  const tiles = wasm.start(width, height, ppi, params.get('preview') === '1' ? 1 : 0, seed, traced > 0 ? 1 : 0);
   document.body.dataset.tiles = tiles;
   document.body.dataset.canvas = width + 'x' + height + '@' + ppi;
   document.body.dataset.window = innerWidth + 'x' + innerHeight;
@@ -178,8 +210,8 @@ function start() {
   image = null;
   frameNumber = 0;
   setTime();
-  for (; frameNumber < tracedFrames; ) wasm.frame(++frameNumber);
-  if (tracedFrames > 0) document.getElementById('trace-hash').textContent = text(wasm.trace_hash());
+  for (; frameNumber < traced; ) wasm.frame(++frameNumber);
+  if (traced > 0) document.getElementById('trace-hash').textContent = text(wasm.trace_hash());
   document.getElementById('engine-settings').textContent = text(wasm.settings_text());
   show();
 }
@@ -282,19 +314,18 @@ function buildPanel() {
       }
     }
   }
-  // A box ends below what it shows: the note on katakana only appears when no font has them, and
-  // while it is hidden the rows under it move up into its place.
-  const top = (c) => Number(c.style.getPropertyValue('--t'));
-  const foot = (c) => top(c) + Number(c.style.getPropertyValue('--h'));
+  // The note on katakana only appears when no font has them; while it does not, the rows below
+  // it take its place, as rows below what a page leaves out do.
+  const note = document.getElementById('katakana-note');
+  if (note && note.hidden) {
+    const at = (c) => Number(c.style.getPropertyValue('--t'));
+    const below = [...note.parentElement.children]
+      .filter((c) => c.classList.contains('at') && !c.hidden && at(c) >= at(note));
+    const rise = below.length ? Math.min(...below.map(at)) - at(note) : 0;
+    for (const c of below) c.style.setProperty('--t', at(c) - rise);
+  }
+  // A box ends below what it shows.
   for (const box of form.querySelectorAll('fieldset')) {
-    const placed = [...box.children].filter((c) => c.classList.contains('at'));
-    for (const gone of placed.filter((c) => c.hidden)) {
-      const shown = placed.filter((c) => !c.hidden);
-      const below = shown.filter((c) => top(c) >= foot(gone));
-      if (!below.length || shown.some((c) => top(c) < foot(gone) && foot(c) > top(gone))) continue;
-      const rise = Math.min(...below.map(top)) - top(gone);
-      for (const c of below) c.style.setProperty('--t', top(c) - rise);
-    }
     const bottoms = [...box.children].filter((c) => c.classList.contains('at') && !c.hidden)
       .map((c) => Number(c.style.getPropertyValue('--t')) + Number(c.style.getPropertyValue('--h')));
     const height = Number(box.style.getPropertyValue('--h'));
@@ -381,13 +412,16 @@ function readPanel() {
     if (!element.name) continue;
     if (element.type === 'checkbox') values[element.name] = element.checked ? '1' : '0';
     else if (element.type === 'color') values[element.name] = colourValue(element.value);
-    else values[element.name] = element.value;
+    // A text field drops line breaks: a text that has them, left as it was, keeps them.
+    else if (element.value !== String(settings[element.name] ?? '').replace(/[\r\n]/g, '')) {
+      values[element.name] = element.value;
+    }
   }
   return values;
 }
 // The .reg file that gives these settings on Windows, written by the dialog's own writer.
 function exportText(values) {
-  const lines = Object.entries(values).map(([k, v]) => k + '=' + v).join('\n');
+  const lines = Object.entries(values).map(([k, v]) => k + '=' + escapeValue(v)).join('\n');
   return cString(withBytes(toCodePage(lines), (p, n) => wasm.panel_export(p, n)));
 }
 function showExport(values) {
@@ -538,4 +572,4 @@ addEventListener('keydown', (e) => {
 settingsButton.addEventListener('click', () => openPanel(panel.hidden));
 if (params.get('wallpaper') === '1') document.getElementById('settings').hidden = true;
 
-main().catch((e) => { console.error(e); report(String(e)); });
+main().catch((e) => report('Drellow did not start: ' + String(e)));

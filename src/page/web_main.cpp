@@ -20,6 +20,7 @@
 #include "engine/tiled_rain.h"
 #include "engine/trace_lines.h"
 #include "page/address_value.h"
+#include "page/panel_settings.h"
 #include "platform/pixel_surface.h"
 #include "platform/web/web_platform.h"
 
@@ -28,58 +29,6 @@
 namespace {
 
 using namespace drellow;
-
-// The page's settings panel as the dialog's reader and writer see it: each control's state kept
-// under the store value it shows, its range taken from the form description.
-class PanelView : public ConfigView {
- public:
-  void SetPosition(std::string_view trackBar, int position) override {
-    const ControlRow* row = FindFormControl(trackBar);
-    if (!row) return;
-    values_[std::string(row->storeValue)] = std::to_string(std::clamp(position, 0, row->rangeMax));
-  }
-  int Position(std::string_view trackBar) override {
-    const ControlRow* row = FindFormControl(trackBar);
-    return row ? std::clamp(Number(row->storeValue), 0, row->rangeMax) : 0;
-  }
-  void SetChecked(std::string_view checkBox, bool on) override { Set(checkBox, on ? "1" : "0"); }
-  bool Checked(std::string_view checkBox) override {
-    const ControlRow* row = FindFormControl(checkBox);
-    return row && Number(row->storeValue) != 0;
-  }
-  void SetText(std::string_view edit, const std::string& text) override { Set(edit, text); }
-  std::string Text(std::string_view edit) override {
-    const ControlRow* row = FindFormControl(edit);
-    return row ? values_[std::string(row->storeValue)] : std::string();
-  }
-  // Any font the browser may have: the page's list is free text, not the system's fonts.
-  void SelectFont(const std::string& name) override { values_["FontName"] = name; }
-  std::string SelectedFont() override { return values_["FontName"]; }
-  void SetSizeLabel(const std::string&) override {}
-  void SetColour(std::uint32_t colour) override {
-    values_[std::string(FontColourName)] = std::to_string(colour);
-  }
-  // The panel's colour as the saver would take it: anything but a 24-bit colour is the default.
-  std::uint32_t Colour() override {
-    const std::string& text = values_[std::string(FontColourName)];
-    char* end = nullptr;
-    const unsigned long long colour = std::strtoull(text.c_str(), &end, 10);
-    const bool valid = !text.empty() && *end == '\0' && colour <= 0x00FFFFFF;
-    return valid ? static_cast<std::uint32_t>(colour) : defaults::FontColour;
-  }
-  void SetEnabled(std::string_view, bool) override {}
-
-  std::map<std::string, std::string>& Values() { return values_; }
-
- private:
-  void Set(std::string_view control, std::string value) {
-    if (const ControlRow* row = FindFormControl(control)) {
-      values_[std::string(row->storeValue)] = std::move(value);
-    }
-  }
-  int Number(std::string_view name) { return std::atoi(values_[std::string(name)].c_str()); }
-  std::map<std::string, std::string> values_;
-};
 
 const std::string KeyPath(StoreKeyPath);
 
@@ -106,49 +55,6 @@ const char* Out(std::string text) {
   return ThePage().out.c_str();
 }
 
-// The panel's state as "Name=value" lines, the 23 and then the values beyond them.
-std::string PanelText(PanelView& view) {
-  std::string lines;
-  for (const std::string_view name : StoreValueNames) {
-    if (name == "FirstUse") continue;
-    lines += std::string(name) + "=" + view.Values()[std::string(name)] + "\n";
-  }
-  return lines;
-}
-
-std::string ExtrasText(const EngineSettings& settings) {
-  return "FontColour=" + std::to_string(settings.FontColour) +
-         "\nTextA8=" + std::to_string(settings.Katakana ? 1 : 0) +
-         "\nMonitors=" + std::to_string(static_cast<int>(settings.Monitors)) +
-         "\nClock=" + std::to_string(settings.Clock ? 1 : 0) + "\n";
-}
-
-// The panel reads a store as the dialog does; the values beyond the 23 as the engine takes them.
-const char* ReadPanel(MemoryRegistry& registry) {
-  PanelView view;
-  MemoryRegistryKey key(registry);
-  ReadDialogSettings(key, view);
-  return Out(PanelText(view) + ExtrasText(StoredEngineSettings(key)));
-}
-
-std::string RegLine(const std::string& name, const RegistryValue& value) {
-  std::string line = "\"" + name + "\"=";
-  if (value.type == value_type::Dword && value.data.size() == 4) {
-    char hex[9];
-    const std::uint32_t bits = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
-                               static_cast<std::uint32_t>(value.data[3]) << 24;
-    std::snprintf(hex, sizeof hex, "%08x", bits);
-    return line + "dword:" + hex + "\n";
-  }
-  line += "\"";
-  for (const std::uint8_t byte : value.data) {
-    if (byte == 0) break;
-    if (byte == '"' || byte == '\\') line += '\\';
-    line += static_cast<char>(byte);
-  }
-  return line + "\"\n";
-}
-
 }  // namespace
 
 DRELLOW_EXPORT(alloc) void* Alloc(int size) {
@@ -173,14 +79,12 @@ void StoreSet(const char* name, int nameLength, const char* text, int textLength
 
 // The dialog's defaults as the panel shows them.
 DRELLOW_EXPORT(panel_defaults) const char* PanelDefaults() {
-  PanelView view;
-  ApplyDialogDefaults(view);
-  return Out(PanelText(view) + ExtrasText(EngineSettings{}));
+  return Out(PanelLinesOfDefaults());
 }
 
 // The panel as the dialog would show the store the page runs on.
 DRELLOW_EXPORT(panel_read) const char* PanelRead() {
-  return ReadPanel(ThePage().registry);
+  return Out(PanelLinesOfStore(ThePage().registry));
 }
 
 // A .reg file for the panel, or nothing (0) with the reason in `message`.
@@ -190,37 +94,13 @@ DRELLOW_EXPORT(panel_import) const char* PanelImport(const char* text, int lengt
     Out(imported.LoadError());
     return nullptr;
   }
-  return ReadPanel(imported);
+  return Out(PanelLinesOfStore(imported));
 }
 
 // The .reg file that deploys the panel's settings, given as "Name=value" lines: written by the
 // dialog's own writer, which puts the values beyond the 23 after them in their order.
 DRELLOW_EXPORT(panel_export) const char* PanelExport(const char* lines, int length) {
-  PanelView view;
-  std::string_view rest(lines, static_cast<std::size_t>(length));
-  while (!rest.empty()) {
-    const auto end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    const auto equals = line.find('=');
-    if (equals != std::string_view::npos) {
-      view.Values()[std::string(line.substr(0, equals))] = std::string(line.substr(equals + 1));
-    }
-  }
-  MemoryRegistry written;
-  MemoryRegistryKey key(written);
-  if (!key.OpenOrCreate(KeyPath)) return nullptr;
-  WriteDialogSettings(key, view);
-  // The header and layout of the README's deployment example.
-  std::string reg =
-      "Windows Registry Editor Version 5.00\n\n"
-      "; Drellow's settings, as the web page's panel shows them.\n"
-      "[HKEY_CURRENT_USER\\" +
-      KeyPath + "]\n";
-  for (const std::string& name : written.ValueNames(KeyPath)) {
-    reg += RegLine(name, *written.Find(KeyPath, name));
-  }
-  return Out(reg);
+  return Out(ExportRegFile(std::string_view(lines, static_cast<std::size_t>(length))));
 }
 
 // The rain: engines laid out over a screen of the size, seeded with `seed`. With `trace` the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,11 +56,25 @@ class DrawingSurface {
   virtual void DrawBitmap(int x, int y, Bitmap& bitmap) = 0;
 };
 
+// Whether `rect` is a non-empty part of a width x height surface and `count` pixels hold it.
+inline bool PixelsFit(const Rect& rect, int width, int height, std::size_t count) {
+  if (rect.Left < 0 || rect.Top < 0 || rect.Right > width || rect.Bottom > height) return false;
+  if (rect.Left >= rect.Right || rect.Top >= rect.Bottom) return false;
+  return count >= static_cast<std::size_t>(rect.Right - rect.Left) *
+                      static_cast<std::size_t>(rect.Bottom - rect.Top);
+}
+
 // A colour bitmap with a canvas of its own.
 class Bitmap : public DrawingSurface {
  public:
   virtual int Width() const = 0;
   virtual int Height() const = 0;
+  // The pixels of `rect` row by row, or put back from `pixels`: for looks made once with the
+  // glyph images. False where the system cannot (the look is then left out); the default cannot.
+  virtual bool ReadPixels(const Rect& /*rect*/, std::span<Color> /*pixels*/) { return false; }
+  virtual bool WritePixels(const Rect& /*rect*/, std::span<const Color> /*pixels*/) {
+    return false;
+  }
 };
 
 }  // namespace drellow

@@ -58,6 +58,25 @@ void PixelSurface::FillRect(const Rect& rect) {
   Changed(cut);
 }
 
+bool PixelSurface::ReadPixels(const Rect& rect, std::span<Color> pixels) {
+  if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
+  std::size_t at = 0;
+  for (int y = rect.Top; y < rect.Bottom; ++y) {
+    for (int x = rect.Left; x < rect.Right; ++x) pixels[at++] = pixels_[Index(x, y)] & 0x00FFFFFFu;
+  }
+  return true;
+}
+
+bool PixelSurface::WritePixels(const Rect& rect, std::span<const Color> pixels) {
+  if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
+  std::size_t at = 0;
+  for (int y = rect.Top; y < rect.Bottom; ++y) {
+    for (int x = rect.Left; x < rect.Right; ++x) pixels_[Index(x, y)] = Opaque(pixels[at++]);
+  }
+  Changed(rect);
+  return true;
+}
+
 int PixelSurface::PixelHeight(int points, int pixelsPerInch) {
   const long long product = static_cast<long long>(points) * pixelsPerInch;
   return static_cast<int>((product + 36) / 72);

@@ -50,6 +50,8 @@ class PixelSurface : public Bitmap {
   void DrawBitmap(int x, int y, Bitmap& bitmap) override;
   void DrawWideText(int x, int y, std::u16string_view text) override;
   bool HasGlyphsFor(std::u16string_view text) override;
+  bool ReadPixels(const Rect& rect, std::span<Color> pixels) override;
+  bool WritePixels(const Rect& rect, std::span<const Color> pixels) override;
 
   // The font's height in pixels as GDI makes it from points at a density (MulDiv, rounded).
   static int PixelHeight(int points, int pixelsPerInch);

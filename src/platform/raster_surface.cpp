@@ -109,4 +109,22 @@ void RasterSurface::DrawBitmap(int x, int y, Bitmap& bitmap) {
            Rect{0, 0, bitmap.Width(), bitmap.Height()});
 }
 
+bool RasterSurface::ReadPixels(const Rect& rect, std::span<Color> pixels) {
+  if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
+  std::size_t at = 0;
+  for (int y = rect.Top; y < rect.Bottom; ++y) {
+    for (int x = rect.Left; x < rect.Right; ++x) pixels[at++] = Pixel(x, y);
+  }
+  return true;
+}
+
+bool RasterSurface::WritePixels(const Rect& rect, std::span<const Color> pixels) {
+  if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
+  std::size_t at = 0;
+  for (int y = rect.Top; y < rect.Bottom; ++y) {
+    for (int x = rect.Left; x < rect.Right; ++x) SetPixel(x, y, pixels[at++]);
+  }
+  return true;
+}
+
 }  // namespace drellow

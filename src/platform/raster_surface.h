@@ -45,6 +45,8 @@ class RasterSurface : public Bitmap {
   void DrawText(int x, int y, const std::string& text) override;
   void DrawWideText(int x, int y, std::u16string_view text) override;
   bool HasGlyphsFor(std::u16string_view text) override;
+  bool ReadPixels(const Rect& rect, std::span<Color> pixels) override;
+  bool WritePixels(const Rect& rect, std::span<const Color> pixels) override;
   void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override;
   void DrawBitmap(int x, int y, Bitmap& bitmap) override;
 

@@ -19,17 +19,16 @@ constexpr std::array<std::pair<std::string_view, bool>, 8> HarmlessFlags = {{
     {"name", true},
 }};
 
-bool ParseWindowId(std::string_view text, unsigned long& id) {
+}  // namespace
+
+std::optional<unsigned long> WindowIdFromText(std::string_view text) {
   bool hex = false;
   const auto number = FlagNumber(text, hex);
   if (!number || *number <= 0 || *number > 0xFFFFFFFFLL || text[0] == '-' || text[0] == '+') {
-    return false;
+    return std::nullopt;
   }
-  id = static_cast<unsigned long>(*number);
-  return true;
+  return static_cast<unsigned long>(*number);
 }
-
-}  // namespace
 
 FlagResult ParseHackFlags(const std::vector<std::string>& args) {
   FlagResult result;
@@ -55,7 +54,9 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
       o.Target = HackTarget::OwnWindow;
     } else if (flag == "window-id") {
       const std::string* v = value();
-      if (!v || !ParseWindowId(*v, o.WindowId)) return needs("a window id, decimal or 0x hex");
+      const auto id = v ? WindowIdFromText(*v) : std::nullopt;
+      if (!id) return needs(std::string("a window id, ") + WindowIdRule);
+      o.WindowId = *id;
       o.Target = HackTarget::WindowId;
     } else if (flag == "display") {
       const std::string* v = value();

@@ -2,6 +2,7 @@
 
 // The hack's command line: xscreensaver's own flags, and the settings flags both Linux programs
 // take. Portable: no X here, so the rules are tested natively.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ struct FlagResult {
   bool Help = false;
   bool Version = false;
 };
+
+// A window's id as xscreensaver gives it, in $XSCREENSAVER_WINDOW or to -window-id: decimal or 0x
+// hexadecimal, 1 to 0xFFFFFFFF (X's ids are 32 bits on the wire), nothing before or after.
+std::optional<unsigned long> WindowIdFromText(std::string_view text);
+inline constexpr const char* WindowIdRule = "decimal or 0x hex, 1 to 0xffffffff";
 
 // `args` without the program's name. "--flag" is taken as "-flag".
 FlagResult ParseHackFlags(const std::vector<std::string>& args);

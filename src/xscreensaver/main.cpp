@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,9 @@ namespace {
 
 using namespace drellow;
 
-// Decimal or 0x hexadecimal, as xscreensaver writes a window's id.
-Window WindowFromText(const char* text) {
-  char* end = nullptr;
-  const unsigned long id = std::strtoul(text, &end, 0);
-  return end != text && *end == '\0' ? id : 0;
-}
-
-Window MakeOwnWindow(Display* display, const HackOptions& options) {
-  const int screen = DefaultScreen(display);
+// A window of its own where -geometry puts it, or why X cannot make it: sizes and places are 16
+// bits on the wire.
+std::optional<XRectangle> OwnWindowPlace(const HackOptions& options, std::string& error) {
   unsigned width = 1280, height = 720;
   int x = 0, y = 0;
   unsigned w = 0, h = 0;
@@ -35,11 +30,22 @@ Window MakeOwnWindow(Display* display, const HackOptions& options) {
       options.Geometry.empty() ? 0 : XParseGeometry(options.Geometry.c_str(), &x, &y, &w, &h);
   if ((given & WidthValue) != 0 && w > 0) width = w;
   if ((given & HeightValue) != 0 && h > 0) height = h;
+  if (width > 65535 || height > 65535 || x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+    error = "-geometry " + options.Geometry +
+            ": an X window is at most 65535 x 65535 pixels, at -32768 to 32767";
+    return std::nullopt;
+  }
+  return XRectangle{static_cast<short>(x), static_cast<short>(y),
+                    static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
+}
+
+Window MakeOwnWindow(Display* display, const XRectangle& place) {
+  const int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
-  const Window window =
-      XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0, CopyFromParent,
-                    InputOutput, CopyFromParent, CWBackPixel, &attributes);
+  const Window window = XCreateWindow(display, RootWindow(display, screen), place.x, place.y,
+                                      place.width, place.height, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWBackPixel, &attributes);
   XStoreName(display, window, "drellow");
   XClassHint hint{const_cast<char*>("drellow"), const_cast<char*>("Drellow")};
   XSetClassHint(display, window, &hint);
@@ -55,7 +61,7 @@ Window MakeOwnWindow(Display* display, const HackOptions& options) {
 
 int main(int argc, char** argv) {
   const char* program = "drellow";
-  // First of all: a SIGTERM that comes while the hack starts ends it as cleanly as a later one.
+  // First of all: a SIGTERM that comes while the hack starts ends it as promptly as a later one.
   const int signals = WatchEndSignals();
   if (signals < 0) {
     std::fprintf(stderr, "%s: no pipe for signals\n", program);
@@ -93,36 +99,49 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (options.Synchronous) XSynchronize(display, True);
+  const auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+    XCloseDisplay(display);
+    return 1;
+  };
 
   Window window = 0;
   const bool ownWindow = options.Target == HackTarget::OwnWindow;
   if (options.Target == HackTarget::WindowId) {
     window = options.WindowId;
   } else if (options.Target == HackTarget::Root) {
-    // Read before any thread starts.
+    // Read before any thread starts; the same ids as -window-id's.
     const char* given = std::getenv("XSCREENSAVER_WINDOW");  // NOLINT(concurrency-mt-unsafe)
-    window =
-        given != nullptr && *given != '\0' ? WindowFromText(given) : DefaultRootWindow(display);
-    if (window == 0) {
-      std::fprintf(stderr, "%s: $XSCREENSAVER_WINDOW is no window id: \"%s\"\n", program, given);
-      return 1;
+    if (given == nullptr || *given == '\0') {
+      window = DefaultRootWindow(display);
+    } else if (const auto id = WindowIdFromText(given)) {
+      window = *id;
+    } else {
+      return fail(std::string("$XSCREENSAVER_WINDOW is no window id (") + WindowIdRule + "): \"" +
+                  given + "\"");
     }
   } else {
-    window = MakeOwnWindow(display, options);
+    std::string error;
+    const auto place = OwnWindowPlace(options, error);
+    if (!place) return fail(error);
+    window = MakeOwnWindow(display, *place);
   }
-  // A window that does not exist (any more) is refused now, before anything is drawn.
+  // A window that does not exist (any more), or that nothing can be drawn in, is refused now.
   XWindowAttributes attributes{};
   const auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const Status exists = XGetWindowAttributes(display, window, &attributes);
   XSetErrorHandler(quiet);
-  if (exists == 0) {
-    std::fprintf(stderr, "%s: no window 0x%lx\n", program, window);
-    return 1;
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  if (exists == 0) return fail(std::string("no window ") + id);
+  if (attributes.c_class == InputOnly) {
+    return fail(std::string("window ") + id + " is InputOnly: nothing can be drawn in it");
   }
 
   unsigned long long hash = 0;
   {
     HackWindow rain(display, window, ownWindow, options, store, signals);
+    LoopWatchesEndSignals();
     rain.Run();
     hash = rain.TraceHashValue();
   }

@@ -78,7 +78,7 @@ inline std::vector<EngineExpectation> EngineFixtureCases() {
              e.CellSize = 24, e.FontSize = 23, e.MaxCol = 42, e.MaxRow = 32;
              e.CustomActive = false, e.Charset = "", e.CustomText = "", e.FontName = "";
            }),
-      // The example an administrator deploys, as the README shows it.
+      // The example an administrator deploys, as docs/deploying.md shows it.
       {"deploy-example.reg", 30, 36, 35, 28, 21, 5, true, Digits + Upper, false, true, true,
        "CONTOSO", "Lucida Console", 3, 2, 6, 2, 1, 3, 6},
   };

@@ -645,6 +645,7 @@ TEST_F(ConfigDialogTest, TabFollowsTheFormsOrderAndTheSizeLabelFollowsArrowKeys)
                                              "PaintBoxColour",
                                              "CheckBoxA8",
                                              "RadioEvery",
+                                             "TrackBarGlow",
                                              "CheckBoxClock",
                                              "butOK"};
   std::vector<std::string> visited = {dialog.FocusName()};
@@ -733,9 +734,10 @@ void ExpectSwatchOf(const ConfigDialog& dialog, std::uint32_t colour) {
   for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_GT(counts[i], 100) << "shade " << i;
 }
 
-// The fourth box: the colour list and its swatch, the katakana check box and the monitor buttons.
-// A store of the 23 alone opens as it always did; OK then writes the three after them.
-TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsFourValues) {
+// The fourth box: the colour list and its swatch, the katakana check box, the monitor buttons,
+// the glow's bar and the time's box. A store of the 23 alone opens as it always did; OK then writes the values after
+// them.
+TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsValues) {
   Import("configured.reg");
   constexpr std::uint32_t Amber = 0x00BFFF;
   Shown shown;
@@ -782,6 +784,12 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsFourValues)
     EXPECT_TRUE(WaitFor([&] { return dialog.FocusName() == "RadioMain"; }, 2000));
     EXPECT_TRUE(WaitFor([&] { return dialog.Checked("RadioMain"); }, 2000));
     EXPECT_FALSE(dialog.Checked("RadioEvery")) << "one choice of monitors";
+    EXPECT_EQ(dialog.Position("TrackBarGlow"), 0) << "no glow";
+    dialog.Press(VK_TAB);
+    EXPECT_TRUE(WaitFor([&] { return dialog.FocusName() == "TrackBarGlow"; }, 2000));
+    for (int i = 0; i < 3; ++i) dialog.Press(VK_RIGHT);
+    EXPECT_TRUE(WaitFor([&] { return dialog.Position("TrackBarGlow") == 2; }, 2000))
+        << "the bar ends at Strong";
     dialog.Click("CheckBoxClock");
     EXPECT_TRUE(dialog.Checked("CheckBoxClock"));
     SaveScreenshot("config-dialog-look.bmp");
@@ -794,6 +802,7 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsFourValues)
   EXPECT_EQ(stored.Dword("FontColour"), static_cast<std::int32_t>(Amber));
   EXPECT_EQ(stored.Dword("TextA8"), 1);
   EXPECT_EQ(stored.Dword("Monitors"), 1);
+  EXPECT_EQ(stored.Dword("Glow"), 2);
   EXPECT_EQ(stored.Dword("Clock"), 1);
 
   ConfigDialog again("");
@@ -803,6 +812,7 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsFourValues)
   EXPECT_TRUE(again.Checked("RadioMain"));
   EXPECT_TRUE(again.Checked("CheckBoxClock"));
   EXPECT_FALSE(again.Checked("RadioEvery"));
+  EXPECT_EQ(again.Position("TrackBarGlow"), 2);
   again.PressButton("butCancel");
   ASSERT_TRUE(again.Ended());
 }

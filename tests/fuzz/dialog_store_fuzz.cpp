@@ -29,7 +29,8 @@ std::string_view ControlOf(std::string_view storeValue) {
 }
 
 // What the controls that OK writes show: every track bar, the custom text, the font, every check
-// box, in store order from Speed on; then the colour, the katakana box and the monitor buttons.
+// box, in store order from Speed on; then the colour, the katakana box, the monitor buttons and
+// the glow's bar.
 struct Shown {
   std::vector<int> positions;
   std::string customText;
@@ -38,6 +39,7 @@ struct Shown {
   std::uint32_t colour = 0;
   bool katakana = false;
   bool mainOnly = false;
+  int glow = 0;
   bool clock = false;
   bool operator==(const Shown&) const = default;
 };
@@ -55,6 +57,7 @@ Shown ShownBy(FakeConfigView& view) {
   shown.katakana = view.Checked(ControlOf(KatakanaName));
   shown.mainOnly = view.Checked(ControlOf(MonitorsName));
   DRELLOW_FUZZ_CHECK(view.Checked("RadioEvery") != shown.mainOnly, "not one choice of monitors");
+  shown.glow = view.Position(ControlOf(GlowName));
   shown.clock = view.Checked(ControlOf(ClockName));
   return shown;
 }
@@ -66,6 +69,7 @@ std::string Describe(const Shown& shown) {
   for (bool on : shown.checks) text += on ? '1' : '0';
   text += ", colour " + std::to_string(shown.colour) + ", katakana " +
           std::to_string(shown.katakana) + ", main only " + std::to_string(shown.mainOnly) +
+          ", glow " + std::to_string(shown.glow) +
           ", clock " + std::to_string(shown.clock);
   return text;
 }
@@ -73,7 +77,7 @@ std::string Describe(const Shown& shown) {
 // The user's changes, as the dialog's event handlers carry them out.
 void ChangeControls(fuzz::Input& input, FakeConfigView& view) {
   while (!input.AtEnd()) {
-    switch (input.Byte() % 8) {
+    switch (input.Byte() % 9) {
       case 0: {
         const std::string_view bar = ControlOf(StoreValueNames[1 + input.Byte() % 9]);
         view.SetPosition(bar, static_cast<std::int8_t>(input.Byte()));
@@ -101,6 +105,9 @@ void ChangeControls(fuzz::Input& input, FakeConfigView& view) {
         break;
       case 5:
         view.SetChecked(ControlOf(KatakanaName), (input.Byte() & 1) != 0);
+        break;
+      case 6:
+        view.SetPosition(ControlOf(GlowName), static_cast<std::int8_t>(input.Byte()));
         break;
       case 7:
         view.SetChecked(ControlOf(ClockName), (input.Byte() & 1) != 0);
@@ -146,7 +153,8 @@ void CheckEngineReadsWhatWasShown(MemoryRegistry& registry, const Shown& shown) 
       std::vector<bool>{s.FontBold, s.Mirror, s.FontFlash, s.TextA1, s.TextA2, s.TextA3,
                         s.TextA4,   s.TextA5, s.TextA6,    s.TextA7, s.Idle} == shown.checks &&
       s.FontColour == shown.colour && s.Katakana == shown.katakana &&
-      (s.Monitors == MonitorChoice::PrimaryOnly) == shown.mainOnly && s.Clock == shown.clock;
+      (s.Monitors == MonitorChoice::PrimaryOnly) == shown.mainOnly &&
+      static_cast<int>(s.Glow) == shown.glow && s.Clock == shown.clock;
   DRELLOW_FUZZ_CHECK(same, "the engine reads other settings than the dialog showed");
 }
 

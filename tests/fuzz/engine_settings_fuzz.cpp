@@ -48,15 +48,34 @@ class CheckedBitmap : public NullBitmap {
                              std::to_string(bitmap->Height()));
     }
   }
+  // Hands over a glyph's pixels as an inked cell with a lit corner, so a glow blurs something;
+  // only from inside the bitmap, a span of the rectangle's size.
+  bool ReadPixels(const Rect& r, std::span<Color> pixels) override {
+    CheckPixels(r, pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 3 == 0 ? 0x88FF88 : 0;
+    return true;
+  }
+  bool WritePixels(const Rect& r, std::span<const Color> pixels) override {
+    CheckPixels(r, pixels.size());
+    for (const Color p : pixels) DRELLOW_FUZZ_CHECK(p <= 0x00FFFFFF, "a pixel beyond 24 bits");
+    return true;
+  }
 
  private:
+  void CheckPixels(const Rect& r, std::size_t count) const {
+    DRELLOW_FUZZ_CHECK(isBitmap_ && r.Left >= 0 && r.Top >= 0 && r.Right <= Width() &&
+                           r.Bottom <= Height() && r.Left < r.Right && r.Top < r.Bottom &&
+                           count == static_cast<std::size_t>(r.Right - r.Left) *
+                                        static_cast<std::size_t>(r.Bottom - r.Top),
+                       "pixels of " + Show(r));
+  }
   bool isBitmap_;
 };
 
 void CheckSettings(const TSaverThread& e) {
   const auto in = [](int value, int low, int high) { return value >= low && value <= high; };
   const bool ranges =
-      in(e.Tracers, 0, 5) && in(e.Erasers, 0, 5) && in(e.Density, 0, 9) && in(e.Scrolling, 0, 9) &&
+      in(static_cast<int>(e.Glow), 0, HighestGlow) && in(e.Tracers, 0, 5) && in(e.Erasers, 0, 5) && in(e.Density, 0, 9) && in(e.Scrolling, 0, 9) &&
       in(e.Shocks, 0, 9) && in(e.CustomOften, 0, 9) && in(e.CustomSubtle, 0, 9) &&
       e.ShockChance == 5 * e.Shocks * e.Shocks * e.Shocks && (e.FontColour >> 24) == 0 &&
       (e.Monitors == MonitorChoice::Every || e.Monitors == MonitorChoice::PrimaryOnly);

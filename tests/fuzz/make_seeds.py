@@ -12,7 +12,7 @@ NAMES = ['FirstUse', 'Speed', 'Tracers', 'Erasers', 'Density', 'Scrolling', 'Sho
          'FontMirror', 'FontFlash', 'TextA1', 'TextA2', 'TextA3', 'TextA4', 'TextA5', 'TextA6',
          'TextA7', 'Idle']
 # Read after the 23, each on its own.
-EXTRA_NAMES = ['FontColour', 'TextA8', 'Monitors', 'Clock']
+EXTRA_NAMES = ['FontColour', 'TextA8', 'Monitors', 'Glow', 'Clock']
 
 
 def write(target, name, data):
@@ -67,14 +67,16 @@ STORES = {
                        FontName=binary(b'Arial'), FontBold=other(4, b'\x01\x00')),
     'texts': store(CustomText=sz(b'AB\x00CD'), FontName=sz(b'tIMES nEW rOMAN'),
                    TextA7=small(1), CustomOften=small(6)),
-    'look': store(FontColour=dword(0x00BFFF), TextA8=small(1), Monitors=small(1)),
+    'look': store(FontColour=dword(0x00BFFF), TextA8=small(1), Monitors=small(1), Glow=small(2)),
+    'look-out-of-range': store(FontColour=dword(0x01000000), TextA8=small(2), Monitors=dword(-1),
+                               Glow=dword(3)),
     'clock': store(Clock=small(1), CellSize=small(0), Density=small(9), Scrolling=small(9),
                    Shocks=small(9), Tracers=small(5), Erasers=small(5)),
     'clock-out-of-range': store(Clock=dword(-1)),
     'clock-first-use': store(FirstUse=small(1), Clock=small(1)),
-    'look-out-of-range': store(FontColour=dword(0x01000000), TextA8=small(2), Monitors=dword(-1)),
     'look-first-use': store(FirstUse=small(1), CellSize=None, FontColour=dword(0xFFFFFF),
-                            TextA8=sz(b'1'), Monitors=small(1)),
+                            TextA8=sz(b'1'), Monitors=small(1), Glow=small(1)),
+    'glow-large-cells': store(CellSize=small(7), Glow=small(2), TextA8=small(1)),
 }
 
 
@@ -90,7 +92,7 @@ def engine_seeds():
     seed = struct.pack('<I', 4242)
     for store_name in ['no-key', 'defaults', 'first-use', 'worst-case', 'out-of-range',
                        'ends-before-cellsize', 'custom-text-dword', 'odd-types', 'texts', 'look',
-                       'look-out-of-range', 'look-first-use']:
+                       'look-out-of-range', 'look-first-use', 'glow-large-cells']:
         write('engine_settings', store_name + '-1024x768',
               displays['1024x768'] + seed + STORES[store_name])
     for display, head in displays.items():
@@ -99,10 +101,10 @@ def engine_seeds():
 
 def dialog_seeds():
     no_failure = b'\x00'
-    # Changes: 0 bar value, 1 box on, 2 text, 3 font, 4 colour, 5 katakana box, 6 monitors.
+    # Changes: 0 bar value, 1 box on, 2 text, 3 font, 4 colour, 5 katakana box, 6 glow, 7 monitors.
     changes = (b'\x00\x04\x05' + b'\x00\x08\x07' + b'\x01\x09\x01' + b'\x02\x03NEO' +
                b'\x03\x05ARIAL' + b'\x00\x00\xff' + b'\x04\xff\xbf\x00' + b'\x05\x01' +
-               b'\x06\x01')
+               b'\x06\x02' + b'\x07\x01')
     for name, data in STORES.items():
         write('dialog_store', name, data + no_failure)
         write('dialog_store', name + '-changed', data + no_failure + changes)
@@ -140,6 +142,34 @@ def reg_file_seeds():
     write('reg_file', 'version5-utf16.reg', b'\xff\xfe' + text.encode('utf-16-le'))
     write('reg_file', 'bad-line.reg', b'REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n'
           b'"V"=dword:1\n"W"=hex:1g\n')
+    # As deep as a registry goes, values under the deepest key, then a second path beside it: the
+    # fuzzer lengthens the names.
+    deep = b'\\'.join(b'K%015d' % i for i in range(511))
+    write('reg_file', 'deep-path.reg', b'REGEDIT4\n[HKEY_CURRENT_USER\\Software\\' + deep + b']\n' +
+          b''.join(b'"V%d"=dword:1\n' % i for i in range(8)) +
+          b'[HKEY_CURRENT_USER\\Other\\' + deep + b']\n"T"="x"\n')
+
+
+def hack_flags_seeds():
+    # The arguments as the hack gets them, separated by zero bytes.
+    for name, args in [
+            ('daemon', ['-root']),
+            ('preview', ['-window-id', '0x1e00007', '-fps']),
+            ('window-ids', ['-window-id', '4294967295', '-window-id', '0x100000000', '-root']),
+            ('own-window', ['-window', '-geometry', '640x480+10+10', '-display', ':0', '-sync']),
+            ('every-value', [a for i, n in enumerate(NAMES + EXTRA_NAMES)
+                             for a in ('-' + ''.join('-' + c.lower() if c.isupper() and j else
+                                                    c.lower() for j, c in enumerate(n)), str(i))]),
+            ('texts', ['-custom-text', 'AB\nSpeed=0', '-font-name', 'Caf\u00e9 \u2603', '-text-a7', '1',
+                       '-font-colour', '#FFBF00']),
+            ('hostile-numbers', ['-density', '99999999999', '-cell-size', '-5', '-speed', '0x',
+                                 '-tracers', '0x7fffffff', '-seed', '4294967295', '-frames', '10']),
+            ('tests', ['-settings', 'a.reg', '-seed', '4242', '-frames', '10', '-trace-hash']),
+            ('refused', ['-bogus', '-help']),
+            ('built-in-look', ['-first-use', '1', '-font-colour', '#FFBF00', '-text-a8', '1',
+                               '-density', '7']),
+    ]:
+        write('hack_flags', name, '\0'.join(args).encode())
 
 
 def address_seeds():
@@ -165,3 +195,4 @@ if __name__ == '__main__':
     command_line_seeds()
     reg_file_seeds()
     address_seeds()
+    hack_flags_seeds()

@@ -1,6 +1,10 @@
-// The .reg reader behind the headless runner and the tests: any bytes either load, the same way
-// every time, or are refused with an error that names a line of the file that holds something
-// (a blank file says so), and a refused file changes nothing. Input: the file's bytes.
+// The .reg reader behind the headless runner, the hack and the page's import: any bytes either
+// load, the same way every time, or are refused with an error that names a line of the file that
+// holds something (a blank file says so), and a refused file changes nothing. What a loaded file
+// keeps is in proportion to its size, whatever its key paths. Input: the file's bytes (scripts/fuzz
+// gives up to 256 KB).
+#include <sanitizer/allocator_interface.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -97,7 +101,14 @@ void CheckLoaded(const std::string& raw, const MemoryRegistry& registry) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string raw(reinterpret_cast<const char*>(data), size);
   drellow::MemoryRegistry registry = drellow::Holding();
-  if (registry.LoadRegText(raw)) {
+  const std::size_t before = __sanitizer_get_current_allocated_bytes();
+  const bool loaded = registry.LoadRegText(raw);
+  // A key costs under 200 bytes however short its name; a long path must not cost its length
+  // at every level, nor a value the length of its key's path.
+  const std::size_t held = __sanitizer_get_current_allocated_bytes() - before;
+  DRELLOW_FUZZ_CHECK(held <= 128 * size + (64 << 10),
+                     std::to_string(held) + " bytes kept from a file of " + std::to_string(size));
+  if (loaded) {
     drellow::CheckLoaded(raw, registry);
   } else {
     drellow::CheckRefusal(raw, registry);

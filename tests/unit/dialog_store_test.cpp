@@ -262,9 +262,9 @@ TEST(DialogReader, AConfiguredStoreIsShownAsStoredAndWrittenBackUnchanged) {
   }
 }
 
-// The .reg file the README gives administrators: the dialog shows it as the README says, and OK
+// The .reg file docs/deploying.md gives administrators: the dialog shows it as that page says, and OK
 // on that dialog writes every value back unchanged, so a user who opens it loses nothing.
-TEST(DialogReader, TheDeploymentExampleIsShownAsTheReadmeSaysAndWrittenBackUnchanged) {
+TEST(DialogReader, TheDeploymentExampleIsShownAsItsPageSaysAndWrittenBackUnchanged) {
   const MemoryRegistry original = Fixture("deploy-example.reg");
   MemoryRegistry registry = original;
   MemoryRegistryKey key(registry);
@@ -382,22 +382,27 @@ TEST(DialogReader, ShowsTheValuesBeyondThe23AsTheSaverReadsThem) {
     std::uint32_t colour;
     bool katakana;
     bool mainOnly;
+    int glow = 0;
   };
   const Case cases[] = {
       {"no key", "no-key.reg", {}, Green, false, false},
       {"a store of the 23 alone", "configured.reg", {}, Green, false, false},
-      {"all three set",
+      {"all set",
        "configured.reg",
-       {{"FontColour", Dword(Amber)}, {"TextA8", Dword(1)}, {"Monitors", Dword(1)}},
+       {{"FontColour", Dword(Amber)}, {"TextA8", Dword(1)}, {"Monitors", Dword(1)},
+        {"Glow", Dword(2)}},
        Amber,
        true,
-       true},
+       true,
+       2},
       {"on a first use",
        "first-use.reg",
-       {{"FontColour", Dword(0xFF0000)}, {"TextA8", Dword(1)}, {"Monitors", Dword(1)}},
+       {{"FontColour", Dword(0xFF0000)}, {"TextA8", Dword(1)}, {"Monitors", Dword(1)},
+        {"Glow", Dword(1)}},
        0xFF0000,
        true,
-       true},
+       true,
+       1},
       {"after the 23 stopped early",
        "ends-before-cellsize.reg",
        {{"FontColour", Dword(0)}, {"Monitors", Dword(1)}},
@@ -406,19 +411,22 @@ TEST(DialogReader, ShowsTheValuesBeyondThe23AsTheSaverReadsThem) {
        true},
       {"each out of range on its own",
        "configured.reg",
-       {{"FontColour", Dword(0x01000000)}, {"TextA8", Dword(2)}, {"Monitors", Dword(1)}},
+       {{"FontColour", Dword(0x01000000)}, {"TextA8", Dword(2)}, {"Monitors", Dword(1)},
+        {"Glow", Dword(3)}},
        Green,
        false,
        true},
       {"the others out of range",
        "configured.reg",
-       {{"FontColour", Dword(-1)}, {"TextA8", Dword(1)}, {"Monitors", Dword(-1)}},
+       {{"FontColour", Dword(-1)}, {"TextA8", Dword(1)}, {"Monitors", Dword(-1)},
+        {"Glow", Dword(-1)}},
        Green,
        true,
        false},
       {"not integers",
        "configured.reg",
-       {{"FontColour", Sz("65280")}, {"TextA8", Sz("1")}, {"Monitors", Sz("1")}},
+       {{"FontColour", Sz("65280")}, {"TextA8", Sz("1")}, {"Monitors", Sz("1")},
+        {"Glow", Sz("1")}},
        Green,
        false,
        false},
@@ -435,6 +443,7 @@ TEST(DialogReader, ShowsTheValuesBeyondThe23AsTheSaverReadsThem) {
     EXPECT_EQ(view.Checked("CheckBoxA8"), c.katakana);
     EXPECT_EQ(view.Checked("RadioMain"), c.mainOnly);
     EXPECT_EQ(view.Checked("RadioEvery"), !c.mainOnly) << "one choice shown";
+    EXPECT_EQ(view.Position("TrackBarGlow"), c.glow);
     EXPECT_EQ(registry.OpenKeyCount(), 0);
   }
 }
@@ -445,9 +454,10 @@ TEST(DialogWriter, TheValuesBeyondThe23GoRoundUnchanged) {
     std::uint32_t colour;
     bool katakana;
     bool mainOnly;
+    int glow;
   };
-  for (const Case& c : {Case{0x00FFFFFF, true, false}, Case{0x00000000, false, true},
-                        Case{0x00123456, true, true}}) {
+  for (const Case& c : {Case{0x00FFFFFF, true, false, 0}, Case{0x00000000, false, true, 1},
+                        Case{0x00123456, true, true, 2}}) {
     MemoryRegistry registry = Fixture("configured.reg");
     MemoryRegistryKey key(registry);
     FakeView first;
@@ -456,6 +466,7 @@ TEST(DialogWriter, TheValuesBeyondThe23GoRoundUnchanged) {
     first.SetChecked("CheckBoxA8", c.katakana);
     first.SetChecked("RadioEvery", !c.mainOnly);
     first.SetChecked("RadioMain", c.mainOnly);
+    first.SetPosition("TrackBarGlow", c.glow);
     ASSERT_EQ(WriteDialogSettings(key, first), std::nullopt);
 
     FakeView second;
@@ -464,6 +475,7 @@ TEST(DialogWriter, TheValuesBeyondThe23GoRoundUnchanged) {
     EXPECT_EQ(second.Checked("CheckBoxA8"), c.katakana);
     EXPECT_EQ(second.Checked("RadioMain"), c.mainOnly);
     EXPECT_EQ(second.Checked("RadioEvery"), !c.mainOnly);
+    EXPECT_EQ(second.Position("TrackBarGlow"), c.glow);
     ExpectShown(second, Configured());
   }
 }
@@ -481,6 +493,7 @@ TEST(DialogWriter, WritesFirstUseFalseThenEveryValueInOrderFromTheControls) {
   view.SetChecked("CheckBoxA8", true);
   view.SetChecked("RadioEvery", false);
   view.SetChecked("RadioMain", true);
+  view.SetPosition("TrackBarGlow", 2);
 
   ASSERT_EQ(WriteDialogSettings(key, view), std::nullopt);
   std::vector<std::string> order(StoreValueNames.begin(), StoreValueNames.end());
@@ -498,7 +511,7 @@ TEST(DialogWriter, WritesFirstUseFalseThenEveryValueInOrderFromTheControls) {
       {"TextA1", Dword(1)},   {"TextA2", Dword(1)},       {"TextA3", Dword(0)},
       {"TextA4", Dword(0)},   {"TextA5", Dword(1)},       {"TextA6", Dword(0)},
       {"TextA7", Dword(0)},   {"Idle", Dword(1)},         {"FontColour", Dword(0x00BFFF)},
-      {"TextA8", Dword(1)},   {"Monitors", Dword(1)},
+      {"TextA8", Dword(1)},   {"Monitors", Dword(1)},       {"Glow", Dword(2)},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(registry.Find(kStore, name), value) << name;
 }

@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EngineFromFixture,
                            return name;
                          });
 
-// The flags the fixture table does not show one by one, for the example the README gives.
-TEST(EngineSetup, TheDeploymentExampleSetsEveryFlagAsTheReadmeSays) {
+// The flags the fixture table does not show one by one, for the example docs/deploying.md gives.
+TEST(EngineSetup, TheDeploymentExampleSetsEveryFlagAsItsPageSays) {
   EngineRig rig;
   ASSERT_TRUE(rig.registry.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/deploy-example.reg"));
   const TSaverThread& engine = rig.Build();

@@ -20,6 +20,8 @@ TEST(ExtraSettings, EachIsReadOnItsOwnAndFallsBackWhenMissingOrOutOfRange) {
     std::uint32_t wantColour;
     bool wantKatakana;
     MonitorChoice wantMonitors;
+    std::optional<RegistryValue> glow = {};
+    GlowLevel wantGlow = GlowLevel::Off;
   };
   using test::Dword;
   using test::Text;
@@ -39,10 +41,17 @@ TEST(ExtraSettings, EachIsReadOnItsOwnAndFallsBackWhenMissingOrOutOfRange) {
       {"texts", Store23::Configured, Text("255"), Text("1"), Text("1"), green, false, every},
       {"only one valid", Store23::Configured, Text("x"), Dword(7), Dword(1), green, false,
        primary},
+      {"soft glow", Store23::Configured, {}, {}, {}, green, false, every, Dword(1),
+       GlowLevel::Soft},
+      {"strong glow", Store23::Configured, {}, {}, {}, green, false, every, Dword(2),
+       GlowLevel::Strong},
+      {"glow too high", Store23::Configured, {}, {}, {}, green, false, every, Dword(3)},
+      {"glow negative", Store23::Configured, {}, {}, {}, green, false, every, Dword(-1)},
+      {"glow as text", Store23::Configured, {}, {}, {}, green, false, every, Text("2")},
       {"read without FirstUse", Store23::NoFirstUse, Dword(0x000000FF), Dword(1), Dword(1),
        0x000000FF, true, primary},
       {"read after the 23 stopped", Store23::StopsAtTracers, Dword(0x00FF0000), Dword(1),
-       Dword(1), 0x00FF0000, true, primary},
+       Dword(1), 0x00FF0000, true, primary, Dword(2), GlowLevel::Strong},
   };
   const std::string key(StoreKeyPath);
   for (const Case& c : cases) {
@@ -54,11 +63,13 @@ TEST(ExtraSettings, EachIsReadOnItsOwnAndFallsBackWhenMissingOrOutOfRange) {
     if (c.colour) registry.SetValue(key, "FontColour", *c.colour);
     if (c.katakana) registry.SetValue(key, "TextA8", *c.katakana);
     if (c.monitors) registry.SetValue(key, "Monitors", *c.monitors);
+    if (c.glow) registry.SetValue(key, "Glow", *c.glow);
     MemoryRegistryKey store(registry);
     const EngineSettings s = StoredEngineSettings(store);
     EXPECT_EQ(s.FontColour, c.wantColour);
     EXPECT_EQ(s.Katakana, c.wantKatakana);
     EXPECT_EQ(s.Monitors, c.wantMonitors);
+    EXPECT_EQ(s.Glow, c.wantGlow);
     // They never change how the 23 are read.
     EXPECT_EQ(s.FirstUse, c.store == Store23::NoFirstUse);
     EXPECT_EQ(s.Erasers, c.store == Store23::Configured ? defaults::Erasers : 0);

@@ -103,6 +103,46 @@ TEST(HackFlags, TheTestsTimeIsTheHourAndMinuteGiven) {
   EXPECT_FALSE(ParseHackFlags({}).Options.Time);
 }
 
+// $XSCREENSAVER_WINDOW and -window-id take the same ids: X's 32-bit ids, nothing around them.
+TEST(HackFlags, WindowIdsByOneRule) {
+  const std::pair<std::string, std::optional<unsigned long>> cases[] = {
+      {"1", 1},
+      {"12345", 12345},
+      {"0x1e00007", 0x1e00007},
+      {"0X1E00007", 0x1e00007},
+      {"4294967295", 0xFFFFFFFF},
+      {"0xffffffff", 0xFFFFFFFF},
+      {"012", 12},  // decimal, not octal as strtoul would take it
+      // Cut to 32 bits on the wire, such an id would draw into one window and watch another.
+      {"0x100000001", std::nullopt},
+      {"4294967297", std::nullopt},
+      {"0xffffffffffffffff", std::nullopt},
+      {"18446744073709551615", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"-1", std::nullopt},
+      {"+5", std::nullopt},
+      {"0", std::nullopt},
+      {"0x0", std::nullopt},
+      {"", std::nullopt},
+      {"0x", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5x", std::nullopt},
+      {"0x5g", std::nullopt},
+      {"abc", std::nullopt},
+      {std::string("5\0", 2), std::nullopt},
+  };
+  for (const auto& [text, id] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(WindowIdFromText(text), id);
+    const FlagResult flag = ParseHackFlags({"-window-id", text});
+    EXPECT_EQ(flag.Error.empty(), id.has_value()) << flag.Error;
+    if (id) {
+      EXPECT_EQ(flag.Options.WindowId, *id);
+    }
+  }
+}
+
 TEST(HackFlags, HelpAndUsageNameEverySetting) {
   EXPECT_TRUE(ParseHackFlags({"-help"}).Help);
   const std::string usage = HackUsage("drellow");

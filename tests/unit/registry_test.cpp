@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/memory_registry.h"
 #include "config/settings_store.h"
+
+#if defined(DRELLOW_SANITIZE)
+// The sanitizers' allocator counts the bytes in use (GCC installs no header that says so).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // NOLINT
+#else
+#include <malloc.h>
+#endif
 
 namespace drellow {
 namespace {
@@ -247,6 +259,88 @@ TEST(RegFile, DeletingAKeyLeavesItsNeighbours) {
 TEST(RegFile, MissingFileFails) {
   MemoryRegistry registry;
   EXPECT_FALSE(registry.LoadRegFile(std::string(DRELLOW_FIXTURES) + "/no-such-file.reg"));
+}
+
+// The bytes the heap holds now.
+std::size_t HeapInUse() {
+#if defined(DRELLOW_SANITIZE)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+TEST(RegFile, DeepPathsCostMemoryInProportionToTheFile) {
+  // The deepest and longest path a key may have (131 KB), then many short values under it, and a
+  // second such path that shares only its first key: nothing may be held per level or per value
+  // at the size of the whole path.
+  const std::string name(MemoryRegistry::MaxKeyNameLength, 'n');
+  std::string path = "Software";
+  for (std::size_t depth = 1; depth < MemoryRegistry::MaxKeyDepth; ++depth) path += "\\" + name;
+  std::string file = "REGEDIT4\n[HKEY_CURRENT_USER\\" + path + "]\n";
+  for (int i = 0; i < 2000; ++i) file += "\"V" + std::to_string(i) + "\"=dword:1\n";
+  const std::string other = "Software\\" + std::string(name.size(), 'o') + path.substr(9 + name.size());
+  file += "[HKEY_CURRENT_USER\\" + other + "]\n\"Last\"=\"x\"\n";
+  ASSERT_LT(file.size(), MemoryRegistry::MaxRegFileSize);
+
+  const std::size_t before = HeapInUse();
+  auto registry = std::make_unique<MemoryRegistry>();
+  ASSERT_TRUE(registry->LoadRegText(file)) << registry->LoadError();
+  const std::size_t held = HeapInUse() - before;
+  // A wide margin over what the names and values take; holding each level's whole path took
+  // hundreds of times the file.
+  EXPECT_LT(held, 16 * file.size()) << held << " bytes held for a file of " << file.size();
+  EXPECT_EQ(registry->Find(path, "V1999"), (RegistryValue{value_type::Dword, {1, 0, 0, 0}}));
+  EXPECT_EQ(registry->Find(other, "last"),
+            (RegistryValue{value_type::Sz, {'x', 0}}));
+  EXPECT_EQ(registry->ValueNames(path).size(), 2000u);
+  MemoryRegistry copy = *registry;
+  EXPECT_TRUE(copy.SameContents(*registry));
+  copy.DeleteKey(path);
+  EXPECT_FALSE(copy.SameContents(*registry));
+  EXPECT_TRUE(registry->KeyExists(path));
+}
+
+TEST(RegFile, OnlyARegularFileOfASettingsFileSizeIsRead) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / "drellow-reg-files";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto write = [&dir](const std::string& name, std::size_t size) {
+    const std::string head = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Drellow107]\n";
+    std::ofstream(dir / name, std::ios::binary)
+        << head << std::string(size - head.size(), '\n');
+    return (dir / name).string();
+  };
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string error;  // empty: it loads
+  };
+  const Case cases[] = {
+      {write("at-the-cap.reg", MemoryRegistry::MaxRegFileSize), ""},
+      {write("past-the-cap.reg", MemoryRegistry::MaxRegFileSize + 1),
+       "larger than a settings file can be (1048576 bytes at most)"},
+      {(dir / "missing.reg").string(), "cannot open it: No such file or directory"},
+      {dir.string(), "a directory, not a settings file"},
+      // Devices and pipes would be read for ever, or block before a byte comes.
+      {"/dev/zero", "not a regular file"},
+      {"/dev/urandom", "not a regular file"},
+      {fifo, "not a regular file"},
+      // A file of no size that cannot be read.
+      {"/proc/self/mem", "cannot read it: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    MemoryRegistry registry;
+    EXPECT_EQ(registry.LoadRegFile(c.path), c.error.empty());
+    EXPECT_EQ(registry.LoadError(), c.error);
+  }
+  MemoryRegistry text;
+  EXPECT_FALSE(text.LoadRegText("REGEDIT4\n" + std::string(MemoryRegistry::MaxRegFileSize, ';')));
+  EXPECT_EQ(text.LoadError(), "larger than a settings file can be (1048576 bytes at most)");
+  fs::remove_all(dir);
 }
 
 // Fixtures

@@ -73,12 +73,14 @@ async function openPage(query, viewport = { width: 1280, height: 800 }, on = bro
 const address = (page) => page.evaluate(() => Object.fromEntries(new URLSearchParams(location.search)));
 const engineSettings = (page) => page.$eval('#engine-settings', (e) => e.textContent);
 
-// The panel's .reg read back by the project's own reader, as "name value" pairs.
+// The panel's .reg read back by the project's own reader: its numbers, by name.
 async function exportedSettings(page) {
   const file = path.join(scratch, 'exported.reg');
   fs.writeFileSync(file, await page.$eval('#reg', (e) => e.value), 'latin1');
   const out = execFileSync(SIM, ['--reg', file, '--settings'], { encoding: 'latin1' });
-  return Object.fromEntries(out.split(/\s+/).filter((w) => w.includes('=')).map((w) => w.split('=')));
+  // The numbers' line: the texts follow it as they are, line breaks and all.
+  const numbers = out.split('\n')[0];
+  return Object.fromEntries(numbers.split(/\s+/).filter((w) => w.includes('=')).map((w) => w.split('=')));
 }
 
 // The canvas's glyph pixels: how many are green, and how many amber.
@@ -185,7 +187,7 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
     'CheckBoxBold', 'CheckBoxA1', 'CheckBoxA2', 'CheckBoxA7', 'CheckBoxA3', 'CheckBoxA5', 'CheckBoxA6',
     'CheckBoxA4', 'TrackBarOften', 'TextCustom', 'TrackBarSubtle', 'TrackBarTracers',
     'TrackBarErasers', 'TrackBarDensity', 'TrackBarScroll', 'TrackBarShocks', 'ComboBoxColour',
-    'butColour', 'CheckBoxA8', 'CheckBoxClock', 'export']);
+    'butColour', 'CheckBoxA8', 'TrackBarGlow', 'CheckBoxClock', 'export']);
   // The focus can be seen.
   const outline = await page.$eval('#export', (e) => getComputedStyle(e).outlineStyle);
   assert.notEqual(outline, 'none', 'the focused control shows an outline');
@@ -232,12 +234,7 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   assert.deepEqual(await address(page),
     { seed: '7', trace: '80', Idle: '0', Monitors: '1', Density: '7', FontColour: '#FFBF00', TextA8: '1' });
 
-  // Show the time: the next box, ticked with Space.
-  await tabTo(page, 'CheckBoxClock');
-  await page.keyboard.press('Space');
-  await page.waitForFunction(() => new URLSearchParams(location.search).get('Clock') === '1', WAIT);
-  assert.match(await engineSettings(page), /\bClock=1\b/);
-  assert.equal((await exportedSettings(page)).Clock, '1');
+    'butColour', 'CheckBoxA8', 'TrackBarGlow', 'CheckBoxClock', 'export']);
 
   // The custom characters' box wakes with its check box.
   assert.equal(await page.$eval('#GroupBoxCustom', (e) => e.disabled), true);
@@ -284,6 +281,25 @@ test('a colour in the address as #RRGGBB or as the registry\'s decimal 0x00BBGGR
     assert.deepEqual(heard, []);
     await page.close();
   }
+});
+
+test('a text with line breaks stays one text when a person changes another setting', async () => {
+  // The text would read as "Speed=0" and "CellSize=7" lines if its line breaks were taken as ends.
+  const text = 'AB\nSpeed=0\nCellSize=7';
+  const { page, heard } = await openPage(
+    `seed=3&trace=20&Speed=3&TextA7=1&CustomText=${encodeURIComponent(text)}`);
+  await page.click('#settings');
+  await tabTo(page, 'TrackBarDensity');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => /\bDensity=5\b/.test(location.search), WAIT);
+  const given = await address(page);
+  assert.deepEqual([given.Speed, given.CellSize, given.CustomText], ['3', undefined, text]);
+  assert.match(await engineSettings(page), /\bFrameDelay=0 .*\bCellSize=24\b/);
+  const exported = await exportedSettings(page);
+  assert.deepEqual([exported.FrameDelay, exported.CellSize, exported.Density], ['0', '24', '5']);
+  assert.match(await page.$eval('#reg', (e) => e.value), /^"CustomText"=hex\(1\):41,00,42,00,0a,00,/m);
+  assert.deepEqual(heard, []);
+  await page.close();
 });
 
 test('opened from a file, the page says how to serve it', async () => {

@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 import zlib
 
@@ -174,6 +175,8 @@ def test_paints_equal_drellow_sims():
         # The katakana class changes the glyphs drawn; the colour only their shades.
         ('katakana in amber 800x600', dict(DEFAULTS, TextA8=1, TextA6=1, FontColour=0x0000BFFF),
          '800x600', 11, 30, False),
+        # The glow changes pixels, never what is painted where.
+        ('strong glow 800x600', dict(DEFAULTS, Glow=2), '800x600', 21, 30, False),
         # The time the address fixes, in the hour form it asks for, as drellow-sim fixes them.
         ('clock 1024x768', dict(DEFAULTS, Clock=1), '1024x768', 21, 60, False),
         ('clock on bands 4000x1200, 12-hour', dict(DEFAULTS, Clock=1, Density=9), '4000x1200', 5,
@@ -209,6 +212,46 @@ def test_screenshot_shows_rain_everywhere():
           f'frames go on on the animation frames after those run at once ({frames and frames.group(1)})')
 
 
+def palette_of(colour):
+    """The rain's four shades of a chosen colour (0x00BBGGRR) as (r, g, b), as the engine makes them."""
+    def shade(level, white):
+        return tuple(white + (((colour >> shift) & 255) * (level - white) + 127) // 255
+                     for shift in (0, 8, 16))
+    return [shade(0x44, 0), shade(0x88, 0), shade(0xBB, 0x55), shade(0xFF, 0x88)]
+
+
+def blend_to_black(pixel, shades, slack=2):
+    """Whether a pixel is one of the shades darkened by one factor towards black."""
+    for shade in shades:
+        top = max(range(3), key=lambda i: shade[i])
+        t = pixel[top] / shade[top]
+        if t <= 1 and all(abs(pixel[i] - shade[i] * t) <= slack for i in range(3)):
+            return True
+    return False
+
+
+def test_glow_is_of_the_palettes_hue():
+    # A strong glow in two colours, katakana among the glyphs: every lit pixel is one of the
+    # palette's shades or a blend of one with black, and many are halo, between them.
+    for name, query, colour in [('green', 'Glow=2', 0x00FF00),
+                                ('amber with katakana', 'Glow=2&TextA8=1&FontColour=%230BFFF0', 0xF0FF0B),
+                                ('soft in large cells', 'Glow=1&CellSize=7&FontColour=%23FF0000', 0x0000FF)]:
+        dom, console, shot = page_shot(query + '&seed=5&Density=9&Speed=3&trace=200',
+                                       f'web-glow-{name.split()[0]}.png')
+        shades = palette_of(colour)
+        width, height, pixels = png_pixels(shot)
+        # Not the panel's button in the top right corner.
+        lit = [p for y, row in enumerate(pixels) for x, p in enumerate(row)
+               if p != (0, 0, 0) and not (x >= width - 100 and y < 70)]
+        stray = [p for p in lit if not blend_to_black(p, shades)]
+        halo = [p for p in lit if p not in shades]
+        # The screenshot, unlike the canvas, now and then blends a row of pixels with the next
+        # (a head's halo above a trail, a red level of 1 in the trail): a wrong hue would be
+        # thousands of pixels, not a few.
+        check(lit and len(stray) <= len(lit) // 10000 and len(halo) > len(lit) // 20 and not console,
+              f'glow, {name}: {len(lit)} lit pixels, {len(halo)} halo, stray {stray[:4]} ({shot})')
+
+
 def test_canvas_follows_the_window_and_its_pixel_ratio():
     # window width, device pixel ratio, address, engines at least
     cases = [(800, 2, 'seed=1', 1), (2000, 2, 'CellSize=0&seed=1', 2)]
@@ -237,12 +280,12 @@ def settings_of(line):
 
 
 def test_exported_reg_reads_back():
-    values = dict(CONFIGURED, FontColour=0x3366FF, TextA8=1, Monitors=1, Clock=1)
+    values = dict(CONFIGURED, FontColour=0x3366FF, TextA8=1, Monitors=1, Glow=1, Clock=1)
     dom, console = page_dom(urllib.parse.urlencode(values) + '&seed=1')
     exported = element(dom, 'reg')
     page_settings = element(dom, 'engine-settings')
     check(bool(exported) and exported.startswith('Windows Registry Editor Version 5.00\n'),
-          'the page shows its .reg export, headed as the README\'s example')
+          'the page shows its .reg export, headed as the example of docs/deploying.md')
     path = os.path.join(SERVED, 'exported.reg')
     with open(path, 'w', encoding='latin-1') as out:
         out.write(exported or '')
@@ -251,12 +294,13 @@ def test_exported_reg_reads_back():
     fields = settings_of(read)
     expected = {'FrameDelay': '10', 'Density': '7', 'CellSize': '16', 'CustomText': 'MATRIX',
                 'FontName': 'Lucida Console', 'FontMirror': '0', 'TextA6': '1',
-                'FontColour': str(0x3366FF), 'TextA8': '1', 'Monitors': '1', 'Clock': '1'}
+                'FontColour': str(0x3366FF), 'TextA8': '1', 'Monitors': '1', 'Glow': '1',
+                'Clock': '1'}
     wrong = {k: (fields.get(k), v) for k, v in expected.items() if fields.get(k) != v}
     check(not wrong, f'the exported .reg holds the address\'s settings (wrong: {wrong})')
     order = re.findall(r'^"(\w+)"=', exported or '', re.M)
-    check(order[-4:] == ['FontColour', 'TextA8', 'Monitors', 'Clock'] and len(order) == 27,
-          f'the export writes the 23 and then the four beyond them: {order}')
+    check(order[23:] == ['FontColour', 'TextA8', 'Monitors', 'Glow', 'Clock'],
+          f'the export writes the 23 and then the values beyond them: {order}')
 
 
 def test_bad_reg_import_is_refused():
@@ -266,10 +310,90 @@ def test_bad_reg_import_is_refused():
     text = element(dom, 'message') or ''
     check('Not imported' in text and 'line 4' in text, f'a bad .reg is refused naming its line: "{text}"')
     check('Density=6' in (element(dom, 'engine-settings') or ''), 'the refused file changes nothing')
+    # Deep key paths, far more than any settings file: refused at once, not held for seconds.
+    with open(os.path.join(SERVED, 'deep.reg'), 'w') as out:
+        out.write('REGEDIT4\n')
+        while out.tell() < 8 << 20:
+            out.write('[HKEY_CURRENT_USER\\Software' + ('\\' + 'n' * 255) * 511 + ']\n')
+    started = time.monotonic()
+    dom, console = page_dom('import=deep.reg&Density=6')
+    text = element(dom, 'message') or ''
+    check('Not imported: larger than a settings file can be' in text and
+          'Density=6' in (element(dom, 'engine-settings') or ''),
+          f'an 8 MB file of deep key paths is refused in {time.monotonic() - started:.1f} s: "{text}"')
     good = reg_file(dict(CONFIGURED), 'good.reg')
     dom, console = page_dom('import=' + os.path.basename(good))
     check((element(dom, 'message') or '') == 'Imported.' and
           'Density=7' in (element(dom, 'engine-settings') or ''), 'a good .reg is imported and runs')
+
+
+def test_text_values_keep_their_line_breaks():
+    # A text with line breaks stays that text: it becomes no other settings in the panel, the
+    # rain or the export, and the export writes it as regedit does (hex(1)), never raw in quotes.
+    cases = [
+        ('CustomText=AB%0ASpeed%3D0%0ACellSize%3D7&Speed=3&TextA7=1', 'AB\nSpeed=0\nCellSize=7'),
+        ('CustomText=A%0DB&TextA7=1', 'A\rB'),
+        ('FontName=x%0A%5B-HKEY_CURRENT_USER%5CSoftware%5D%0A%22a%22%3D%22b', None),
+    ]
+    for query, text in cases:
+        dom, console = page_dom(query + '&seed=1')
+        exported = element(dom, 'reg') or ''
+        # The first line: the texts follow it as they are, line breaks and all.
+        fields = settings_of((element(dom, 'engine-settings') or 'settings').split('\n')[0])
+        lines = exported.split('\n')
+        ours = all(not line or line.startswith(('Windows Registry Editor', '; ', '"', '  ')) or
+                   line == '[HKEY_CURRENT_USER\\Software\\Drellow107]' for line in lines)
+        raw = [line for line in lines if re.search(r'"[^"]*[\x00-\x1f][^"]*"', line)]
+        check(ours and not raw and '\r' not in exported, f'{query}: the export holds only Drellow\'s key '
+              f'and no control byte in quotes ({[l for l in lines if l][:6]})')
+        speed = 'dword:00000003' if 'Speed=3' in query else 'dword:00000001'
+        check(f'"Speed"={speed}' in exported and '"CellSize"=dword:00000003' in exported and
+              fields.get('FrameDelay') == ('0' if 'Speed=3' in query else '30') and
+              fields.get('CellSize') == '24', f'{query}: Speed and CellSize as given ({fields})')
+        path = os.path.join(SERVED, 'texts.reg')
+        with open(path, 'w', encoding='latin-1') as out:
+            out.write(exported)
+        if text is not None:
+            read = subprocess.run([SIM, '--reg', path, '--settings'], capture_output=True,
+                                  timeout=60)
+            out = read.stdout.decode('latin-1')
+            check(read.returncode == 0 and f'CustomText={text}\n' in out,
+                  f'{query}: the export reads back as the same text ({out[-120:]!r})')
+        check(not console, f'{query}: no console output ({console[:2]})')
+    # A .reg whose text holds line breaks, imported: the text stays text.
+    path = reg_file({k: v for k, v in dict(DEFAULTS, Speed=3).items() if k != 'CustomText'},
+                    'breaks.reg')
+    with open(path) as given:
+        lines = given.read().split('\n')
+    # In its place among the 23, as REG_EXPAND_SZ bytes: "A", a line break, "Speed=0".
+    lines.insert(lines.index('"CellSize"=dword:00000003') + 1,
+                 '"CustomText"=hex(2):' + ','.join('%02x' % b for b in b'A\nSpeed=0\0'))
+    with open(path, 'w') as out:
+        out.write('\n'.join(lines))
+    dom, console = page_dom('import=breaks.reg')
+    exported = element(dom, 'reg') or ''
+    settings = element(dom, 'engine-settings') or ''
+    check((element(dom, 'message') or '') == 'Imported.' and '"Speed"=dword:00000003' in exported
+          and 'FrameDelay=0 ' in settings and 'CustomText=A\nSpeed=0\n' in settings,
+          f'an imported text with a line break changes no other setting ({element(dom, "message")!r}, '
+          f'{settings!r}, {exported[-300:]!r})')
+
+
+def test_sizes_and_traces_are_bounded():
+    # A canvas the browser cannot make, or a trace that would hold the page for minutes: the page
+    # says so in its error box and its console, and rains at a size and length it can.
+    for query, said in [('screen=20000x20000&seed=1', 'screen=20000x20000 is not a size'),
+                        ('screen=8193x100&seed=1', 'screen=8193x100 is not a size'),
+                        ('trace=100000&screen=4000x4000&seed=1', 'trace=100000 is more than')]:
+        started = time.monotonic()
+        dom, console, shot = page_shot(query, 'web-bounded.png', size=(480, 360), budget=5000)
+        took = time.monotonic() - started
+        lit, regions = rain_regions(shot, 2, 1)
+        errors = element(dom, 'errors') or ''
+        check(said in errors and any(said in line for line in console) and lit == regions and
+              'data-ready="1"' in dom,
+              f'{query}: rains ({lit} of {regions} halves) in {took:.1f} s and says why '
+              f'({errors.strip()!r}, console {console[:1]})')
 
 
 def test_hostile_addresses_rain():
@@ -277,7 +401,9 @@ def test_hostile_addresses_rain():
         'Density=99999999999999999999&Speed=-7&CellSize=-2147483649&Tracers=1e9',
         'CellSize=abc&Speed=0x&Density=%00%FF&FirstUse=banana',
         'FontName=' + 'W' * 5000 + '&CustomText=' + '%22%5C' * 3000 + '&TextA7=1&CustomOften=9'
-        '&FontColour=0x1FFFFFF&TextA8=7&Monitors=-1&Scrolling=-1&Shocks=2147483647&CustomSubtle=-99',
+        '&FontColour=0x1FFFFFF&TextA8=7&Monitors=-1&Glow=-3&Scrolling=-1&Shocks=2147483647'
+        '&CustomSubtle=-99',
+        'Glow=2147483648&CellSize=0&Density=9',
         'Clock=1&CellSize=0&Density=9&Scrolling=5&Shocks=5&time=25:99&hour12=banana',
         'Clock=-1&CellSize=7&time=23:59',
         'FontName=%22%3B%7D%3Cscript%3E&Speed=3&Density=9&CellSize=7',

@@ -9,6 +9,7 @@
 #include "common/engine_fixture_cases.h"
 #include "common/engine_rig.h"
 #include "common/kind_phases.h"
+#include "common/palette_blend.h"
 #include "common/trace_recorder.h"
 #include "config/katakana.h"
 #include "config/memory_registry.h"
@@ -496,6 +497,62 @@ TEST(GlyphCacheOnGdi, WholeRunsLookTheSameAsPlainDrawing) {
 
 // The fonts the katakana come from under Wine: the prefix maps MS Gothic to a face that has them,
 // and the Latin faces have none.
+// A bitmap hands over its pixels and takes them back as they were; a rectangle beyond it is
+// refused, so a look made from them is left out rather than drawn wrong.
+TEST(GdiBitmaps, PixelsGoOutAndBackUnchanged) {
+  GdiBitmap bitmap(40, 30);
+  ASSERT_TRUE(bitmap.Valid());
+  std::vector<Color> pattern(20 * 10);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    pattern[i] = static_cast<Color>(i * 0x010305u) & 0x00FFFFFFu;
+  }
+  const Rect part{7, 11, 27, 21};
+  ASSERT_TRUE(bitmap.WritePixels(part, pattern));
+  std::vector<Color> read(pattern.size());
+  ASSERT_TRUE(bitmap.ReadPixels(part, read));
+  EXPECT_EQ(read, pattern);
+  bitmap.SetBrushColor(0x0000BFFF);
+  bitmap.FillRect(Rect{0, 0, 40, 30});
+  std::vector<Color> one(1);
+  ASSERT_TRUE(bitmap.ReadPixels(Rect{5, 5, 6, 6}, one));
+  EXPECT_EQ(one[0], 0x0000BFFFu) << "COLORREF order, as drawn";
+  std::vector<Color> wide(41 * 30);
+  EXPECT_FALSE(bitmap.ReadPixels(Rect{0, 0, 41, 30}, wide));
+  EXPECT_FALSE(bitmap.WritePixels(Rect{-1, 0, 40, 30}, wide));
+  EXPECT_FALSE(bitmap.ReadPixels(Rect{0, 0, 40, 30}, one)) << "too few pixels for the rectangle";
+}
+
+// With a glow the real fonts' glyphs get halos through GDI, and every lit pixel is still of the
+// palette's hue, with the katakana too; the trace is the one without a glow.
+TEST(GlowOnGdi, EveryLitPixelIsOfThePalettesHue) {
+  for (const std::uint32_t colour : {0x0000FF00u, 0x0000BFFFu, 0x00FFFFFFu}) {
+    SCOPED_TRACE(colour);
+    const auto settings = [colour](int glow) {
+      return Settings({{"Density", 9}, {"Tracers", 5}, {"Shocks", 9}, {"TextA8", 1},
+                       {"FontColour", static_cast<int>(colour)}, {"Glow", glow}});
+    };
+    // One after the other: the engines share the process's generator.
+    CacheRig glowing(false, settings(2), 640, 480);
+    for (int frame = 0; frame < 80; ++frame) glowing.engine->DoFrame();
+    CacheRig flat(false, settings(0), 640, 480);
+    for (int frame = 0; frame < 80; ++frame) flat.engine->DoFrame();
+    EXPECT_EQ(glowing.trace.lines, flat.trace.lines);
+    std::vector<Color> pixels(640 * 480);
+    ASSERT_TRUE(glowing.surface.ReadPixels(Rect{0, 0, 640, 480}, pixels));
+    const Palette palette = PaletteOf(colour);
+    int lit = 0, halo = 0, stray = 0;
+    for (const Color p : pixels) {
+      if (p == 0) continue;
+      ++lit;
+      halo += !test::IsPaletteShade(p, palette);
+      stray += !test::OfThePalette(p, palette);
+    }
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(lit, 5000);
+    EXPECT_GT(halo, lit / 10);
+  }
+}
+
 TEST(KatakanaOnGdi, OnlyTheFallbackFaceHasThem) {
   struct Case {
     const char* face;

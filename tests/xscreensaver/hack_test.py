@@ -10,8 +10,11 @@ its window from 1920 x 1080 down to 160 x 120 and up to 3840 x 2160; SIGTERM end
 that signal, as xscreensaver's own hacks end, and the window's end with exit status 0, nothing
 printed; windows of a preview's size for their screen get the preview's cells; katakana come from
 whichever installed face has them, or a message says there is none; colours as typed; bad flags
-give the usage and exit 1; hostile values still rain. With DRELLOW_TSAN (a ThreadSanitizer build)
-its threads run under it.
+give the usage and exit 1; hostile values still rain; settings files that are no ordinary file of
+a settings file's size, window ids beyond X's 32 bits, InputOnly windows and sizes X cannot make
+are refused at once with a message; a signal ends it while it waits for an X server. With
+DRELLOW_TSAN (a ThreadSanitizer build) its threads run under it. DRELLOW may be a build with
+AddressSanitizer: only fontconfig's configuration, kept to the end, is let pass (leaks.supp).
 """
 import ctypes
 import os
@@ -24,6 +27,7 @@ import tempfile
 import time
 
 DRELLOW, SIM, FIXTURES = sys.argv[1:4]
+HERE = os.path.dirname(os.path.abspath(__file__))
 TSAN = sys.argv[4] if len(sys.argv) > 4 else None
 SHOTS = os.path.join(os.path.dirname(os.path.abspath(DRELLOW)), 'hack-shots')
 WORK = tempfile.mkdtemp(prefix='drellow-hack-')
@@ -75,7 +79,8 @@ class X:
                 ('XOpenDisplay', p, [ctypes.c_char_p]), ('XDefaultRootWindow', w, [p]),
                 ('XCreateSimpleWindow', w, [p, w, i, i, u, u, u, w, w]), ('XMapWindow', i, [p, w]),
                 ('XResizeWindow', i, [p, w, u, u]), ('XDestroyWindow', i, [p, w]),
-                ('XSync', i, [p, i]), ('XCloseDisplay', i, [p])]:
+                ('XSync', i, [p, i]), ('XCloseDisplay', i, [p]),
+                ('XCreateWindow', w, [p, w, i, i, u, u, u, i, u, p, w, p])]:
             getattr(lib, name).restype = result
             getattr(lib, name).argtypes = args
         self.lib = lib
@@ -90,6 +95,14 @@ class X:
         self.lib.XSync(self.dpy, 0)
         return win
 
+    def input_only(self, width, height):
+        """A window that takes input and shows nothing: no one can draw in it."""
+        win = self.lib.XCreateWindow(self.dpy, self.lib.XDefaultRootWindow(self.dpy), 0, 0,
+                                     width, height, 0, 0, 2, None, 0, None)
+        self.lib.XMapWindow(self.dpy, win)
+        self.lib.XSync(self.dpy, 0)
+        return win
+
     def resize(self, win, width, height):
         self.lib.XResizeWindow(self.dpy, win, width, height)
         self.lib.XSync(self.dpy, 0)
@@ -99,14 +112,19 @@ class X:
         self.lib.XSync(self.dpy, 0)
 
 
-def hack(*args, window=None, program=None, env=None):
+def hack(*args, window=None, program=None, env=None, stdin=None):
     """Starts the hack as the daemon does: -root with $XSCREENSAVER_WINDOW, or the flags given."""
     environment = dict(os.environ, **(env or {}))
+    # For a build with AddressSanitizer: the configuration fontconfig keeps to the end is no leak of
+    # ours (whole stacks, so the suppression sees where an allocation was made).
+    environment.setdefault('LSAN_OPTIONS', 'suppressions=' + os.path.join(HERE, 'leaks.supp') +
+                           ':fast_unwind_on_malloc=0:print_suppressions=0')
     if window is not None:
         environment['XSCREENSAVER_WINDOW'] = hex(window)
     # Files, not pipes: a trace can be longer than a pipe holds while nobody reads it.
     out, err = tempfile.TemporaryFile(dir=WORK), tempfile.TemporaryFile(dir=WORK)
-    process = subprocess.Popen([program or DRELLOW, *args], env=environment, stdout=out, stderr=err)
+    process = subprocess.Popen([program or DRELLOW, *args], env=environment, stdout=out,
+                               stderr=err, stdin=stdin)
     process.outputs = (out, err)
     return process
 
@@ -132,6 +150,22 @@ def end_within(process, seconds):
         process.wait()
         return 'hang', ''
     return code, err
+
+def end_measured(process, seconds):
+    """As end_within, with the most memory the process held (MB), from the kernel's account."""
+    deadline = time.monotonic() + seconds
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            process.returncode = os.waitstatus_to_exitcode(status)
+            _, _, err = finish(process)
+            return process.returncode, err, usage.ru_maxrss / 1024
+        if time.monotonic() > deadline:
+            process.kill()
+            process.wait()
+            return 'hang', '', 0
+        time.sleep(0.02)
+
 
 def sim(*args):
     return subprocess.run([SIM, *args], capture_output=True, text=True, check=True,
@@ -240,6 +274,9 @@ def test_paints_equal_drellow_sims(x):
         ('-window-id, katakana in amber as flags, 800x600 (a preview here)', 'id', None,
          dict(TextA8=1, TextA6=1, FontColour='#FFBF00'), (800, 600), 11, 30, True),
         ('-root, the settings dialog preview, 160x120', 'root', None, {}, (160, 120), 7, 40, True),
+        # A glow changes pixels only, never what is painted where.
+        ('-window-id, strong glow in large cells, 3000x1000', 'id', None,
+         dict(Glow=2, CellSize=6), (3000, 1000), 8, 30, False),
         # The clock at the time the tests fix, on bands and in the preview.
         ('-root, the clock on bands over 4000x1200', 'root', None, dict(Clock=1, Density=9),
          (4000, 1200), 5, 40, False),
@@ -290,6 +327,40 @@ def test_pixels_in_palette(x):
               f'{name}: {lit} lit pixels, all in the palette (outside it: {dict(list(strays.items())[:5])})')
         check(code == -signal.SIGTERM and not err,
               f'{name}: SIGTERM ends it by the signal, nothing printed ({code}, {err!r})')
+    x.destroy(win)
+
+
+def blend_to_black(pixel, shades, slack=1):
+    """Whether a pixel is one of the shades darkened by one factor towards black."""
+    for shade in shades:
+        top = max(range(3), key=lambda i: shade[i])
+        t = pixel[top] / shade[top]
+        if t <= 1 and all(abs(pixel[i] - shade[i] * t) <= slack + 0.01 for i in range(3)):
+            return True
+    return False
+
+
+def test_glow(x):
+    # Glyphs glow with halos of their own colour: every lit pixel is a shade of the palette or a
+    # blend of one with black, in green and in amber with the katakana, and many are halo.
+    win = x.window(*FULL)
+    for name, flags, colour in [('green', ['-glow', '2'], GREEN),
+                                ('amber-katakana', ['-glow', '1', '-font-colour', '#FFBF00',
+                                                    '-text-a8', '1', '-cell-size', '7'], AMBER)]:
+        run = hack('-root', '-speed', '3', '-density', '9', *flags, window=win)
+        time.sleep(2.5)
+        counts = histogram(screenshot(win, f'hack-glow-{name}.png'))
+        run.send_signal(signal.SIGTERM)
+        code, _, err = finish(run)
+        shades = palette(colour)
+        lit = sum(n for p, n in counts.items() if p != BLACK)
+        halo = sum(n for p, n in counts.items() if p != BLACK and p not in shades)
+        strays = {p: n for p, n in counts.items() if p != BLACK and not blend_to_black(p, shades)}
+        check(lit > FULL[0] * FULL[1] // 50 and halo > lit // 20 and not strays,
+              f'glow, {name}: {lit} lit pixels, {halo} of them halo, all of the palette\'s hue '
+              f'(outside it: {dict(list(strays.items())[:5])})')
+        check(code == -signal.SIGTERM and not err,
+              f'glow, {name}: SIGTERM ends it by the signal, nothing printed ({code}, {err!r})')
     x.destroy(win)
 
 
@@ -433,8 +504,8 @@ def test_bad_flags_and_hostile_values(x):
     hostile = ['-density', '99999999999', '-cell-size', '-5', '-speed', 'fast', '-tracers',
                '0x7fffffff', '-erasers', '-2147483649', '-shocks', '1e9', '-font-name', 'W' * 5000,
                '-custom-text', '\u00e9\u2603' * 2000, '-custom-often', '9', '-text-a7', '1',
-               '-font-colour', '#zzzzzz', '-text-a8', '7', '-monitors', '-1', '-first-use', 'no',
-               '-custom-subtle', '', '-fps']
+               '-font-colour', '#zzzzzz', '-text-a8', '7', '-monitors', '-1', '-glow', '99',
+               '-first-use', 'no', '-custom-subtle', '', '-fps']
     run = hack('-root', *hostile, window=win)
     time.sleep(2.5)
     counts = histogram(screenshot(win, 'hack-hostile.png'))
@@ -449,6 +520,79 @@ def test_bad_flags_and_hostile_values(x):
           f'hostile values: rain ({lit} lit pixels), exit {code}, stderr {err.strip()[:200]!r}')
     x.destroy(win)
 
+
+def test_hostile_settings_files(x):
+    # Files someone else made: each is refused at once, naming the file and why, without reading
+    # a device or a pipe, or holding a huge file. (Memory is bounded widely, to catch a reader
+    # that grows with what it reads.)
+    deep = os.path.join(WORK, 'deep.reg')
+    with open(deep, 'w') as out:
+        out.write('REGEDIT4\n')
+        line = '[HKEY_CURRENT_USER\\Software' + ('\\' + 'n' * 255) * 511 + ']\n'
+        while out.tell() < 50 << 20:
+            out.write(line)
+    silent = subprocess.Popen(['sleep', '100'], stdout=subprocess.PIPE)
+    for path, reason, stdin in [
+            ('/dev/zero', 'not a regular file', None), ('/dev/urandom', 'not a regular file', None),
+            ('/dev/stdin', 'not a regular file', silent.stdout),
+            (WORK, 'a directory, not a settings file', None),
+            (deep, 'larger than a settings file can be (1048576 bytes at most)', None),
+            (deep + '.missing', 'cannot open it: No such file or directory', None)]:
+        started = time.monotonic()
+        code, err, megabytes = end_measured(hack('-window', '-settings', path, stdin=stdin), 10)
+        took = time.monotonic() - started
+        check(code == 1 and f'drellow: {path}: {reason}' in err and megabytes < 256,
+              f'-settings {path}: exit {code} after {took:.2f} s, {megabytes:.0f} MB, {err.strip()!r}')
+    silent.kill()
+    silent.wait()
+    os.remove(deep)
+
+
+def test_window_ids_and_geometry(x):
+    win = x.window(320, 240)
+    # An id beyond 32 bits would be cut on the wire: drawn in one window, watched in another.
+    for given in (hex(win + (1 << 32)), str(win + (1 << 32)), '-1', f'{win} '):
+        code, err = end_within(hack('-root', env={'XSCREENSAVER_WINDOW': given}), 10)
+        check(code == 1 and 'XSCREENSAVER_WINDOW is no window id' in err,
+              f'$XSCREENSAVER_WINDOW={given!r}: exit {code} ({err.strip()!r})')
+        code, err = end_within(hack('-window-id', given), 10)
+        check(code == 1 and 'usage:' in err, f'-window-id {given!r}: exit {code}')
+    hidden = x.input_only(320, 240)
+    for args, env in [(['-window-id', hex(hidden)], None),
+                      (['-root'], {'XSCREENSAVER_WINDOW': hex(hidden)})]:
+        code, err = end_within(hack(*args, env=env), 10)
+        check(code == 1 and 'is InputOnly' in err, f'an InputOnly window {args}: exit {code} ({err.strip()!r})')
+    for geometry in ('65536x65536', '800x600+40000+0'):
+        code, err = end_within(hack('-window', '-geometry', geometry), 10)
+        check(code == 1 and 'an X window is at most 65535 x 65535' in err and 'BadValue' not in err,
+              f'-geometry {geometry}: exit {code} ({err.strip()!r})')
+    x.destroy(hidden)
+    x.destroy(win)
+
+
+def test_signal_while_starting(x):
+    # An X server that takes the connection and never answers: the hack waits in XOpenDisplay,
+    # and the daemon's SIGTERM must still end it.
+    import socket
+    number = next(n for n in range(150, 200) if not os.path.exists(f'/tmp/.X11-unix/X{n}'))
+    path = f'/tmp/.X11-unix/X{number}'
+    stalled = socket.socket(socket.AF_UNIX)
+    stalled.bind(path)
+    stalled.listen(4)
+    try:
+        for name in ('SIGTERM', 'SIGINT'):
+            run = hack('-window', '-display', f':{number}')
+            time.sleep(1)
+            asked = time.monotonic()
+            run.send_signal(getattr(signal, name))
+            code, err = end_within(run, 10)
+            took = time.monotonic() - asked
+            wanted = -getattr(signal, name)
+            check(code == wanted and took < 1 and not err,
+                  f'{name} while the X server does not answer: exit {code} after {took:.2f} s ({err!r})')
+    finally:
+        stalled.close()
+        os.remove(path)
 
 def setup_line(out):
     """The engines' first setup line of a trace, as a dict of its numbers."""
@@ -590,9 +734,10 @@ def main():
     os.environ['DISPLAY'] = display
     try:
         x = X(display)
-        for test in (test_paints_equal_drellow_sims, test_pixels_in_palette, test_katakana,
+        for test in (test_paints_equal_drellow_sims, test_pixels_in_palette, test_glow, test_katakana,
                      test_follows_its_window, test_ends_at_once, test_saver_mode_makes_no_window,
-                     test_bad_flags_and_hostile_values, test_preview_sizes,
+                     test_bad_flags_and_hostile_values, test_hostile_settings_files,
+                     test_window_ids_and_geometry, test_signal_while_starting, test_preview_sizes,
                      test_katakana_from_any_face, test_values_as_xscreensaver_hands_them_over,
                      test_threads_under_thread_sanitizer):
             started = time.monotonic()

@@ -1,6 +1,7 @@
 #include "platform/win32/gdi_canvas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace drellow {
@@ -26,6 +27,49 @@ HBITMAP MakeColourBitmap(int width, int height) {
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   ReleaseDC(nullptr, screen);
   return bitmap;
+}
+
+// A top-down 32-bit DIB section in a memory DC of its own: pixels the process can read and write,
+// moved to and from a canvas with one BitBlt.
+class DibScratch {
+ public:
+  DibScratch(int width, int height) : dc_(MakeMemoryDc()) {
+    if (dc_ == nullptr) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap_ == nullptr) return;
+    previous_ = SelectObject(dc_, bitmap_);
+    bits_ = static_cast<std::uint32_t*>(bits);
+  }
+  ~DibScratch() {
+    if (previous_ != nullptr) SelectObject(dc_, previous_);
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  DibScratch(const DibScratch&) = delete;
+  DibScratch& operator=(const DibScratch&) = delete;
+
+  HDC Dc() const { return dc_; }
+  // Null when the system refused the section; 0x00RRGGBB words once GDI has finished drawing.
+  std::uint32_t* Bits() const { return previous_ != nullptr ? bits_ : nullptr; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+};
+
+// A DIB word (0x00RRGGBB) and a COLORREF (0x00BBGGRR) swap red and blue.
+std::uint32_t SwapRedBlue(std::uint32_t c) {
+  return (c & 0x0000FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
 }
 
 }  // namespace
@@ -146,6 +190,29 @@ void GdiCanvas::CopyRect(const Rect& to, DrawingSurface& source, const Rect& fro
 void GdiCanvas::DrawBitmap(int x, int y, Bitmap& bitmap) {
   auto& gdiBitmap = static_cast<GdiCanvas&>(bitmap);
   BitBlt(dc_, x, y, bitmap.Width(), bitmap.Height(), gdiBitmap.dc_, 0, 0, SRCCOPY);
+}
+
+bool GdiCanvas::ReadPixels(const Rect& rect, std::span<Color> pixels) {
+  if (dc_ == nullptr || !PixelsFit(rect, width_, height_, pixels.size())) return false;
+  const int width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
+  DibScratch scratch(width, height);
+  if (scratch.Bits() == nullptr) return false;
+  if (!BitBlt(scratch.Dc(), 0, 0, width, height, dc_, rect.Left, rect.Top, SRCCOPY)) return false;
+  GdiFlush();
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  for (std::size_t i = 0; i < count; ++i) pixels[i] = SwapRedBlue(scratch.Bits()[i]);
+  return true;
+}
+
+bool GdiCanvas::WritePixels(const Rect& rect, std::span<const Color> pixels) {
+  if (dc_ == nullptr || !PixelsFit(rect, width_, height_, pixels.size())) return false;
+  const int width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
+  DibScratch scratch(width, height);
+  if (scratch.Bits() == nullptr) return false;
+  GdiFlush();
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  for (std::size_t i = 0; i < count; ++i) scratch.Bits()[i] = SwapRedBlue(pixels[i]);
+  return BitBlt(dc_, rect.Left, rect.Top, width, height, scratch.Dc(), 0, 0, SRCCOPY) != FALSE;
 }
 
 GdiBitmap::GdiBitmap(int width, int height)

@@ -36,6 +36,9 @@ class GdiCanvas : public Bitmap {
   bool HasGlyphsFor(std::u16string_view text) override;
   void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override;
   void DrawBitmap(int x, int y, Bitmap& bitmap) override;
+  // Through a DIB section: for images made once, never per paint.
+  bool ReadPixels(const Rect& rect, std::span<Color> pixels) override;
+  bool WritePixels(const Rect& rect, std::span<const Color> pixels) override;
 
  protected:
   // For GdiBitmap: the canvas deletes its memory DC last, after its own font and brush.

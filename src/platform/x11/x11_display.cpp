@@ -20,6 +20,19 @@ unsigned long Channel(unsigned long value8, unsigned long mask) {
   return (scaled << shift) & mask;
 }
 
+// A channel of a pixel back to 8 bits.
+unsigned long Channel8(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  int bits = 0;
+  while (((mask >> (shift + bits)) & 1) != 0) ++bits;
+  const unsigned long value = (pixel & mask) >> shift;
+  if (bits >= 8) return value >> (bits - 8);
+  // Widened the way Channel narrowed: the top bits repeated below.
+  return (value << (8 - bits)) | (value >> (2 * bits - 8 > 0 ? 2 * bits - 8 : 0));
+}
+
 }  // namespace
 
 X11Display::X11Display(Display* display, Window window) : display_(display) {
@@ -53,6 +66,12 @@ X11Display::~X11Display() {
     if (font != nullptr) XftFontClose(display_, font);
   }
   for (auto& [color, text] : textColors_) XftColorFree(display_, visual_, colormap_, &text);
+}
+
+std::optional<Color> X11Display::ColorOf(unsigned long pixel) const {
+  if (!trueColor_) return std::nullopt;
+  return static_cast<Color>(Channel8(pixel, redMask_) | Channel8(pixel, greenMask_) << 8 |
+                            Channel8(pixel, blueMask_) << 16);
 }
 
 unsigned long X11Display::Pixel(Color color) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -30,6 +31,8 @@ class X11Display {
   int Depth() const { return depth_; }
 
   unsigned long Pixel(Color color);
+  // The colour a pixel of this visual shows: only a true-colour visual says.
+  std::optional<Color> ColorOf(unsigned long pixel) const;
   const XftColor* TextColor(Color color);
   // The font of a face (in the store's code page), height in pixels and weight, drawn without
   // antialiasing so every pixel of a glyph has the text colour; never null while some font is

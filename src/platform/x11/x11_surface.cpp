@@ -1,5 +1,8 @@
 #include "platform/x11/x11_surface.h"
 
+#include <X11/Xutil.h>
+
+#include <optional>
 #include <vector>
 
 #include "platform/pixel_surface.h"
@@ -137,6 +140,50 @@ void X11Surface::CopyRect(const Rect& to, DrawingSurface& source, const Rect& fr
 void X11Surface::DrawBitmap(int x, int y, Bitmap& bitmap) {
   CopyRect(Rect{x, y, x + bitmap.Width(), y + bitmap.Height()}, bitmap,
            Rect{0, 0, bitmap.Width(), bitmap.Height()});
+}
+
+// Glyph images only: a cell's worth of pixels through the client, once per image.
+bool X11Surface::ReadPixels(const Rect& rect, std::span<Color> pixels) {
+  if (drawable_ == 0 || !PixelsFit(rect, width_, height_, pixels.size())) return false;
+  XImage* image = XGetImage(display_.Handle(), drawable_, rect.Left, rect.Top,
+                            static_cast<unsigned>(rect.Right - rect.Left),
+                            static_cast<unsigned>(rect.Bottom - rect.Top), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  bool read = true;
+  std::size_t at = 0;
+  for (int y = 0; read && y < rect.Bottom - rect.Top; ++y) {
+    for (int x = 0; x < rect.Right - rect.Left; ++x) {
+      const std::optional<Color> color = display_.ColorOf(XGetPixel(image, x, y));
+      if (!color) {
+        read = false;
+        break;
+      }
+      pixels[at++] = *color;
+    }
+  }
+  XDestroyImage(image);
+  return read;
+}
+
+bool X11Surface::WritePixels(const Rect& rect, std::span<const Color> pixels) {
+  if (drawable_ == 0 || gc_ == nullptr || !PixelsFit(rect, width_, height_, pixels.size())) {
+    return false;
+  }
+  const unsigned width = static_cast<unsigned>(rect.Right - rect.Left);
+  const unsigned height = static_cast<unsigned>(rect.Bottom - rect.Top);
+  // An image of the drawable's own format, filled pixel by pixel and put back in one request.
+  XImage* image = XGetImage(display_.Handle(), drawable_, rect.Left, rect.Top, width, height,
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  std::size_t at = 0;
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = 0; x < width; ++x) {
+      XPutPixel(image, static_cast<int>(x), static_cast<int>(y), display_.Pixel(pixels[at++]));
+    }
+  }
+  XPutImage(display_.Handle(), drawable_, gc_, image, 0, 0, rect.Left, rect.Top, width, height);
+  XDestroyImage(image);
+  return true;
 }
 
 namespace {

@@ -44,6 +44,8 @@ class X11Surface : public Bitmap {
   bool HasGlyphsFor(std::u16string_view text) override;
   void CopyRect(const Rect& to, DrawingSurface& source, const Rect& from) override;
   void DrawBitmap(int x, int y, Bitmap& bitmap) override;
+  bool ReadPixels(const Rect& rect, std::span<Color> pixels) override;
+  bool WritePixels(const Rect& rect, std::span<const Color> pixels) override;
 
  protected:
   X11Display& display_;
