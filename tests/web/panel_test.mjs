@@ -234,7 +234,21 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   assert.deepEqual(await address(page),
     { seed: '7', trace: '80', Idle: '0', Monitors: '1', Density: '7', FontColour: '#FFBF00', TextA8: '1' });
 
-    'butColour', 'CheckBoxA8', 'TrackBarGlow', 'CheckBoxClock', 'export']);
+  // Glow: its bar, two steps right to Strong.
+  await tabTo(page, 'TrackBarGlow');
+  for (let i = 0; i < 2; i++) await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('Glow') === '2', WAIT);
+  assert.match(await engineSettings(page), /\bGlow=2\b/);
+  assert.equal((await exportedSettings(page)).Glow, '2');
+  assert.equal(await page.$eval('#TrackBarGlow', (e) => e.getAttribute('aria-valuetext')), 'Strong');
+  assert.ok((await rainColours(page)).amber > 500, 'still raining, in amber');
+
+  // Show the time: the next box, ticked with Space.
+  await tabTo(page, 'CheckBoxClock');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('Clock') === '1', WAIT);
+  assert.match(await engineSettings(page), /\bClock=1\b/);
+  assert.equal((await exportedSettings(page)).Clock, '1');
 
   // The custom characters' box wakes with its check box.
   assert.equal(await page.$eval('#GroupBoxCustom', (e) => e.disabled), true);
