@@ -13,6 +13,7 @@ DRELLOW_PACKAGES=(cmake g++ libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-p
   wixl msitools
   xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils python3 python3-yaml
   libx11-dev libxft-dev libfontconfig-dev pkg-config x11-utils
+  libwayland-dev libwayland-bin wayland-protocols libfreetype-dev
   # The hack's katakana from faces other than IPAGothic, and a face named in several words (Noto
   # Sans Mono CJK JP, about 57 MB to download): its font tests take each away or ask for it.
   fonts-ipafont-mincho fonts-droid-fallback fonts-noto-cjk

@@ -10,12 +10,9 @@ namespace drellow {
 
 namespace {
 
-constexpr std::uint32_t Opaque(Color color) {
-  return 0xFF000000u | (color & 0x00FFFFFFu);
-}
-
-// A blend of `ink` over `under` at `coverage` / 255, channel by channel.
-std::uint32_t Blend(std::uint32_t under, Color ink, unsigned coverage) {
+// A blend of `ink` (a word of the surface's order) over `under` at `coverage` / 255, channel by
+// channel.
+std::uint32_t Blend(std::uint32_t under, std::uint32_t ink, unsigned coverage) {
   std::uint32_t out = 0xFF000000u;
   for (int shift = 0; shift < 24; shift += 8) {
     const unsigned a = (under >> shift) & 0xFFu, b = (ink >> shift) & 0xFFu;
@@ -26,10 +23,23 @@ std::uint32_t Blend(std::uint32_t under, Color ink, unsigned coverage) {
 
 }  // namespace
 
-PixelSurface::PixelSurface(int width, int height, TextRasterizer& text)
+std::uint32_t PixelSurface::Word(Color color, PixelOrder order) {
+  if (order == PixelOrder::Bgra) {
+    color = (color & 0x00FF00u) | (color & 0xFFu) << 16 | (color >> 16 & 0xFFu);
+  }
+  return 0xFF000000u | (color & 0x00FFFFFFu);
+}
+
+Color PixelSurface::ColorOf(std::uint32_t word, PixelOrder order) {
+  // Swapping red and blue is its own inverse.
+  return Word(word & 0x00FFFFFFu, order) & 0x00FFFFFFu;
+}
+
+PixelSurface::PixelSurface(int width, int height, TextRasterizer& text, PixelOrder order)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Opaque(0)),
+      order_(order),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Word(0, order)),
       text_(text) {}
 
 Rect PixelSurface::TakeChanged() {
@@ -39,6 +49,7 @@ Rect PixelSurface::TakeChanged() {
 }
 
 void PixelSurface::Changed(const Rect& rect) {
+  if (changes_ != nullptr) changes_->Add(rect);
   if (changed_.Left >= changed_.Right || changed_.Top >= changed_.Bottom) {
     changed_ = rect;
     return;
@@ -53,7 +64,7 @@ void PixelSurface::FillRect(const Rect& rect) {
                  std::min(rect.Bottom, height_)};
   if (cut.Left >= cut.Right || cut.Top >= cut.Bottom) return;
   for (int y = cut.Top; y < cut.Bottom; ++y) {
-    std::fill_n(&pixels_[Index(cut.Left, y)], cut.Right - cut.Left, Opaque(brushColor_));
+    std::fill_n(&pixels_[Index(cut.Left, y)], cut.Right - cut.Left, Word(brushColor_, order_));
   }
   Changed(cut);
 }
@@ -62,7 +73,8 @@ bool PixelSurface::ReadPixels(const Rect& rect, std::span<Color> pixels) {
   if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
   std::size_t at = 0;
   for (int y = rect.Top; y < rect.Bottom; ++y) {
-    for (int x = rect.Left; x < rect.Right; ++x) pixels[at++] = pixels_[Index(x, y)] & 0x00FFFFFFu;
+    for (int x = rect.Left; x < rect.Right; ++x)
+      pixels[at++] = ColorOf(pixels_[Index(x, y)], order_);
   }
   return true;
 }
@@ -71,7 +83,7 @@ bool PixelSurface::WritePixels(const Rect& rect, std::span<const Color> pixels) 
   if (!PixelsFit(rect, width_, height_, pixels.size())) return false;
   std::size_t at = 0;
   for (int y = rect.Top; y < rect.Bottom; ++y) {
-    for (int x = rect.Left; x < rect.Right; ++x) pixels_[Index(x, y)] = Opaque(pixels[at++]);
+    for (int x = rect.Left; x < rect.Right; ++x) pixels_[Index(x, y)] = Word(pixels[at++], order_);
   }
   Changed(rect);
   return true;
@@ -110,12 +122,13 @@ void PixelSurface::DrawWideText(int x, int y, std::u16string_view text) {
                                      h, mask_.data());
   // A solid brush fills the text's box, as GDI's opaque background does (a clear one nothing).
   FillRect(Rect{x, y, x + advance, y + pixelHeight});
+  const std::uint32_t ink = Word(fontColor_, order_);
   for (int my = 0; my < h; ++my) {
     std::uint32_t* row = &pixels_[Index(left, top + my)];
     const std::uint8_t* coverage =
         &mask_[static_cast<std::size_t>(my) * static_cast<std::size_t>(w)];
     for (int mx = 0; mx < w; ++mx) {
-      if (coverage[mx] != 0) row[mx] = Blend(row[mx], fontColor_, coverage[mx]);
+      if (coverage[mx] != 0) row[mx] = Blend(row[mx], ink, coverage[mx]);
     }
   }
   Changed(Rect{left, top, width_, height_});

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/damage_list.h"
 #include "platform/drawing_surface.h"
 
 namespace drellow {
@@ -21,12 +22,17 @@ class TextRasterizer {
   virtual bool HasGlyphsFor(const std::string& face, std::u16string_view text) = 0;
 };
 
-// A pixel surface in memory, one 32-bit RGBA word per pixel, as a canvas's image data holds them:
-// the page's screen and the engine's glyph bitmaps alike. It keeps the rectangle changed since it
-// was last taken, so the page puts only that on its canvas.
+// How a surface's 32-bit words hold a colour: red in the low byte (Rgba, as a canvas's image data
+// holds them), or in the third (Bgra, the XRGB8888 of Wayland's shared-memory buffers, so they are
+// copied there as they are). The high byte is always 0xFF.
+enum class PixelOrder { Rgba, Bgra };
+
+// A pixel surface in memory, one 32-bit word per pixel: the page's screen and the engine's glyph
+// bitmaps alike, and the Wayland program's. It keeps the rectangle changed since it was last
+// taken, so the page puts only that on its canvas.
 class PixelSurface : public Bitmap {
  public:
-  PixelSurface(int width, int height, TextRasterizer& text);
+  PixelSurface(int width, int height, TextRasterizer& text, PixelOrder order = PixelOrder::Rgba);
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -34,6 +40,8 @@ class PixelSurface : public Bitmap {
   std::uint32_t Pixel(int x, int y) const { return pixels_[Index(x, y)]; }
   // The rectangle changed since the last call (empty when nothing changed), and forgets it.
   Rect TakeChanged();
+  // Also every changed rectangle on its own into `changes` from now on (none: null).
+  void ReportChanges(DamageList* changes) { changes_ = changes; }
 
   void SetBrushColor(Color color) override { brushColor_ = color; }
   void SetBrushStyle(BrushStyle style) override { brushStyle_ = style; }
@@ -55,6 +63,10 @@ class PixelSurface : public Bitmap {
 
   // The font's height in pixels as GDI makes it from points at a density (MulDiv, rounded).
   static int PixelHeight(int points, int pixelsPerInch);
+  // A colour (0x00BBGGRR) as a word of a surface of `order`.
+  static std::uint32_t Word(Color color, PixelOrder order);
+  // A word of a surface of `order` as the colour it holds.
+  static Color ColorOf(std::uint32_t word, PixelOrder order);
   // A byte of the ANSI code page (Windows-1252) as the character it stands for.
   static char16_t FromCodePage(unsigned char byte);
 
@@ -67,10 +79,12 @@ class PixelSurface : public Bitmap {
 
   int width_;
   int height_;
+  PixelOrder order_;
   std::vector<std::uint32_t> pixels_;
   TextRasterizer& text_;
   std::vector<std::uint8_t> mask_;
   Rect changed_{};
+  DamageList* changes_ = nullptr;
   Color brushColor_ = 0xFFFFFF;
   BrushStyle brushStyle_ = BrushStyle::Solid;
   std::string fontName_;

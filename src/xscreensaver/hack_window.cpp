@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/katakana.h"
+#include "engine/frame_pacer.h"
 
 namespace drellow {
 
@@ -50,22 +51,6 @@ double ProcessSeconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
   return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
-
-// One pacing thread for every engine of the window: their frames run in tile order, as
-// drellow-sim --tiled runs them, so a seed gives the same rain on every run.
-class WindowPacer : public TSaverBasics {
- public:
-  WindowPacer(EnginePlatform& platform, DrawingSurface* canvas, const Rect& area,
-              std::function<void()> frame, int frameDelay, ThreadPriority priority)
-      : TSaverBasics(platform, canvas, area), frame_(std::move(frame)) {
-    FrameDelay = frameDelay;
-    SetPriority(priority);
-  }
-  void DoFrame() override { frame_(); }
-
- private:
-  std::function<void()> frame_;
-};
 
 }  // namespace
 
@@ -140,9 +125,9 @@ void HackWindow::Start(int width, int height) {
     std::fprintf(stderr, "drellow: %s\n", std::string(NoKatakanaNote).c_str());
     toldNoKatakana_ = true;
   }
-  pacer_ = TSaverBasics::Launch<WindowPacer>(platform_, &canvas_, Rect{0, 0, width, height},
-                                             std::function<void()>([this] { Frame(); }),
-                                             first.FrameDelay, first.Priority());
+  pacer_ = TSaverBasics::Launch<FramePacer>(platform_, &canvas_, Rect{0, 0, width, height},
+                                            std::function<void()>([this] { Frame(); }),
+                                            first.FrameDelay, first.Priority());
 }
 
 void HackWindow::Stop() {

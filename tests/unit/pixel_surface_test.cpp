@@ -37,10 +37,11 @@ class PatternText : public TextRasterizer {
   bool HasGlyphsFor(const std::string&, std::u16string_view) override { return true; }
 };
 
-bool SamePixels(const PixelSurface& pixels, const RasterSurface& raster) {
+bool SamePixels(const PixelSurface& pixels, const RasterSurface& raster,
+                PixelOrder order = PixelOrder::Rgba) {
   for (int y = 0; y < raster.Height(); ++y) {
     for (int x = 0; x < raster.Width(); ++x) {
-      if ((pixels.Pixel(x, y) & 0xFFFFFF) != raster.Pixel(x, y)) {
+      if (pixels.Pixel(x, y) != PixelSurface::Word(raster.Pixel(x, y), order)) {
         ADD_FAILURE() << "first difference at " << x << "," << y << ": " << std::hex
                       << pixels.Pixel(x, y) << " against " << raster.Pixel(x, y);
         return false;
@@ -126,18 +127,22 @@ TEST(PixelSurface, DrawsTextAsTheRasterDoubleDoesWithEitherBrushAndCutAtItsEdges
   for (const TextCase c :
        {TextCase{3, -1, BrushStyle::Clear}, TextCase{3, -1, BrushStyle::Solid},
         TextCase{-4, 5, BrushStyle::Solid}, TextCase{20, 12, BrushStyle::Solid}}) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-    PatternText text;
-    PixelSurface pixels(24, 16, text);
-    RasterSurface raster(24, 16, 0);
-    for (Bitmap* surface : {static_cast<Bitmap*>(&pixels), static_cast<Bitmap*>(&raster)}) {
-      surface->SetFontSize(9);
-      surface->SetBrushStyle(c.brush);
-      surface->SetBrushColor(0x112233);
-      surface->SetFontColor(0x88FF88);
-      surface->DrawText(c.x, c.y, "A7");
+    // In a canvas's order and in that of Wayland's buffers alike.
+    for (const PixelOrder order : {PixelOrder::Rgba, PixelOrder::Bgra}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.x << "," << c.y << (order == PixelOrder::Bgra ? " bgra" : ""));
+      PatternText text;
+      PixelSurface pixels(24, 16, text, order);
+      RasterSurface raster(24, 16, 0);
+      for (Bitmap* surface : {static_cast<Bitmap*>(&pixels), static_cast<Bitmap*>(&raster)}) {
+        surface->SetFontSize(9);
+        surface->SetBrushStyle(c.brush);
+        surface->SetBrushColor(0x112233);
+        surface->SetFontColor(0x88FF88);
+        surface->DrawText(c.x, c.y, "A7");
+      }
+      EXPECT_TRUE(SamePixels(pixels, raster, order));
     }
-    EXPECT_TRUE(SamePixels(pixels, raster));
   }
 }
 
@@ -157,6 +162,23 @@ TEST(PixelSurface, KeepsTheRectangleChangedSinceItWasLastTaken) {
   surface.SetBrushStyle(BrushStyle::Clear);
   surface.FillRect(Rect{0, 0, 100, 50});
   EXPECT_EQ(surface.TakeChanged().Right, 0) << "a clear brush changes nothing";
+}
+
+TEST(PixelSurface, PixelsReadAndWrittenAsColoursInEitherOrder) {
+  // The glow reads glyph images and writes their halos back as colours (0x00BBGGRR), whichever
+  // order the surface keeps its words in; Wayland's buffers keep red in the third byte.
+  for (const PixelOrder order : {PixelOrder::Rgba, PixelOrder::Bgra}) {
+    SCOPED_TRACE(order == PixelOrder::Bgra ? "bgra" : "rgba");
+    PatternText text;
+    PixelSurface pixels(4, 2, text, order);
+    const std::vector<Color> written = {0x0000FF, 0x00FF00, 0xFF0000, 0x123456};
+    ASSERT_TRUE(pixels.WritePixels(Rect{0, 0, 4, 1}, written));
+    std::vector<Color> read(4);
+    ASSERT_TRUE(pixels.ReadPixels(Rect{0, 0, 4, 1}, read));
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(pixels.Pixel(0, 0), order == PixelOrder::Bgra ? 0xFFFF0000u : 0xFF0000FFu);
+    EXPECT_EQ(pixels.Pixel(3, 0), order == PixelOrder::Bgra ? 0xFF563412u : 0xFF123456u);
+  }
 }
 
 }  // namespace

@@ -46,7 +46,10 @@ void MainThreadQueue::Serve() {
     next->call->Run();
     guard.lock();
     next->done = true;
+    // Told once the lock is free, so the caller it wakes does not wait for it at once.
+    guard.unlock();
     done_.notify_all();
+    guard.lock();
   }
 }
 
