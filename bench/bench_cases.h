@@ -15,9 +15,10 @@ struct FrameCase {
   int width, height;
   bool worst;
   int glow = 0;  // the Glow value stored beside them; 0: none stored
+  bool clock = false;  // with the time written in the rain
 
   // Writes the case's settings into a store: none for the defaults, worst-case.reg otherwise,
-  // and the glow.
+  // and the glow and the clock.
   void Store(MemoryRegistry& registry) const {
     if (worst && !registry.LoadRegFile(DRELLOW_BENCH_DIR "/worst-case.reg")) {
       std::fprintf(stderr, "cannot read %s/worst-case.reg\n", DRELLOW_BENCH_DIR);
@@ -26,6 +27,10 @@ struct FrameCase {
     if (glow != 0) {
       RegistryValue value{value_type::Dword, {static_cast<std::uint8_t>(glow), 0, 0, 0}};
       registry.SetValue(std::string(StoreKeyPath), std::string(GlowName), value);
+    }
+    if (clock) {
+      registry.SetValue(std::string(StoreKeyPath), std::string(ClockName),
+                        RegistryValue{value_type::Dword, {1, 0, 0, 0}});
     }
   }
 };
@@ -45,5 +50,8 @@ inline FrameCase WorstCaseFits() { return {"worst case 1288x1032", 1288, 1032, t
 // what it costs without.
 inline FrameCase DefaultGlowCase() { return {"default, strong glow", 1920, 1080, false, 2}; }
 inline FrameCase WorstGlowCase() { return {"worst case, strong glow", 1920, 1080, true, 2}; }
+// With the clock: its cells kept lit by the frame step through the rain.
+inline FrameCase DefaultClockCase() { return {"default, clock", 1920, 1080, false, 0, true}; }
+inline FrameCase WorstClockCase() { return {"worst case, clock", 1920, 1080, true, 0, true}; }
 
 }  // namespace drellow::bench

@@ -43,6 +43,15 @@ void BM_DoFrameWorstCase(benchmark::State& state) {
 void BM_DoFrameWorstCase1288x1032(benchmark::State& state) {
   RunFrames<NullBitmap>(state, bench::WorstCaseFits());
 }
+void BM_DoFrameClockDefault1920x1080(benchmark::State& state) {
+  RunFrames<NullBitmap>(state, bench::DefaultClockCase());
+}
+void BM_DoFrameClockWorstCase(benchmark::State& state) {
+  RunFrames<NullBitmap>(state, bench::WorstClockCase());
+}
+void BM_PixelsDefaultClock(benchmark::State& state) {
+  RunFrames<RasterSurface>(state, bench::DefaultClockCase());
+}
 void BM_PixelsDefault1920x1080(benchmark::State& state) {
   RunFrames<RasterSurface>(state, bench::DefaultCase());
 }
@@ -73,10 +82,13 @@ void BM_HaloOfOneImage(benchmark::State& state) {
 
 BENCHMARK(BM_HaloOfOneImage)->Arg(8)->Arg(24)->Arg(90)->Arg(180)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoFrameDefault1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoFrameClockDefault1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoFrameClockWorstCase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoFrameWorstCase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoFrameWorstCase1288x1032)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixelsDefault1920x1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixelsDefaultStrongGlow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelsDefaultClock)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixelsWorstCase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixelsWorstCaseStrongGlow)->Unit(benchmark::kMicrosecond);
 

@@ -128,5 +128,6 @@ int main(int argc, char** argv) {
   Measure(primary, bench::WorstCase(), 500);
   Measure(primary, bench::DefaultGlowCase(), 2000);
   Measure(primary, bench::WorstGlowCase(), 500);
+  Measure(primary, bench::DefaultClockCase(), 2000);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Headless runner of the real engine: prints a trace of what it does, one event per line.
 //   drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] [--seed N] [--frames N]
-//               [--tiled] [--settings] [--hash]
+//               [--tiled] [--settings] [--hash] [--time HH:MM] [--twelve-hour]
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -21,7 +21,7 @@ int Usage(const char* message) {
   std::fprintf(
       stderr,
       "drellow-sim: %s\nusage: drellow-sim [--reg FILE] [--screen WxH] [--dpi N] [--preview] "
-      "[--seed N] [--frames N] [--tiled] [--settings] [--hash]\n",
+      "[--seed N] [--frames N] [--tiled] [--settings] [--hash] [--time HH:MM] [--twelve-hour]\n",
       message);
   return 2;
 }
@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   std::string regFile;
   long long width = 1024, height = 768, dpi = 96, seed = 0, frames = 100;
   bool preview = false, tiled = false, settingsOnly = false, hashOnly = false;
+  // What the clock shows when Clock is on: a fixed time, so its trace is the same on every run.
+  WallTime time{12, 34, false};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -68,6 +70,20 @@ int main(int argc, char** argv) {
     } else if (arg == "--hash") {
       // Only the FNV-1a hash of the trace, as the web page reports it.
       hashOnly = true;
+    } else if (arg == "--time") {
+      const char* v = value();
+      const std::string text = v ? v : "";
+      const auto colon = text.find(':');
+      long long hour = 0, minute = 0;
+      if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), 0, 23, hour) ||
+          !ParseNumber(text.substr(colon + 1), 0, 59, minute)) {
+        return Usage("--time needs HH:MM, 00:00..23:59");
+      }
+      time.Hour = static_cast<int>(hour);
+      time.Minute = static_cast<int>(minute);
+    } else if (arg == "--twelve-hour") {
+      // The hours as a user whose system writes them 1..12 reads them.
+      time.TwelveHour = true;
     } else if (arg == "--seed") {
       const char* v = value();
       if (!v || !ParseNumber(v, 0, 0xFFFFFFFFLL, seed)) return Usage("--seed needs 0..4294967295");
@@ -87,6 +103,7 @@ int main(int argc, char** argv) {
 
   ManualPlatform platform;
   platform.SeedTime = static_cast<std::uint32_t>(seed);
+  platform.Time = time;
   NullBitmap surface(static_cast<int>(width), static_cast<int>(height));
   TraceHash hash;
   TraceLines trace([&](std::string_view line) {

@@ -22,7 +22,7 @@ constexpr ControlRow Controls[] = {
   {"GroupBox2",         GroupBox, "",                 4,   4, 189, 305, " Display Text ",                 3, 0, 0, "",             "",                    0},
   {"GroupBox5",         GroupBox, "",               203,   4, 178, 193, " Text Effect ",                  4, 0, 0, "",             "",                    0},
   // Grown to the right for the settings beyond the 23: the original controls keep their places.
-  {"GroupBoxLook",      GroupBox, "",               387,   4, 178, 290, " Look ",                         5, 0, 0, "",             "",                    0},
+  {"GroupBoxLook",      GroupBox, "",               387,   4, 178, 307, " Look ",                         5, 0, 0, "",             "",                    0},
   // The caption is the download page's address, a build setting the window fills in.
   {"Label2",            Label,    "",                 8, 316, 226,  14, "",                              -1, 0, 0, "",             "Label2Click",         Link | Wrap},
   {"Label13",           Label,    "",               273, 316, 109,  14, "By the Drellow team",            -1, 0, 0, "",             "",                    Right | Wrap},
@@ -76,6 +76,7 @@ constexpr ControlRow Controls[] = {
   {"LabelGlowOff",      Label,    "GroupBoxLook",    48, 266,  20,  14, "Off",                           -1, 0, 0, "",             "",                    0},
   {"LabelGlowSoft",     Label,    "GroupBoxLook",    90, 266,  24,  14, "Soft",                          -1, 0, 0, "",             "",                    0},
   {"LabelGlowStrong",   Label,    "GroupBoxLook",   127, 266,  32,  14, "Strong",                        -1, 0, 0, "",             "",                    Right},
+  {"CheckBoxClock",     CheckBox, "GroupBoxLook",    12, 288, 154,  17, "Show the time",                  7, 0, 0, "Clock",        "",                    Group},
 
   {"Label7",            Label,    "GroupBox5",       16,  22,  36,  14, "Density",                       -1, 0, 0, "",             "",                    0},
   {"TrackBarDensity",   TrackBar, "GroupBox5",       60,  19, 100,  22, "",                               2, 9, 0, "Density",      "",                    0},

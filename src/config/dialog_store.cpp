@@ -82,6 +82,7 @@ void ShowExtraValues(ConfigView& view, const EngineSettings& settings) {
   view.SetChecked("RadioEvery", !mainOnly);
   view.SetChecked(ControlOf(MonitorsName), mainOnly);
   view.SetPosition(ControlOf(GlowName), static_cast<int>(settings.Glow));
+  view.SetChecked(ControlOf(ClockName), settings.Clock);
 }
 
 std::optional<std::string> WriteExtraValues(RegistryKey& store, ConfigView& view) {
@@ -100,6 +101,9 @@ std::optional<std::string> WriteExtraValues(RegistryKey& store, ConfigView& view
   }
   if (!store.WriteInteger(std::string(GlowName), view.Position(ControlOf(GlowName)))) {
     return std::string(GlowName);
+  }
+  if (!store.WriteInteger(std::string(ClockName), view.Checked(ControlOf(ClockName)) ? 1 : 0)) {
+    return std::string(ClockName);
   }
   return std::nullopt;
 }

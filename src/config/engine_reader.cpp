@@ -79,6 +79,7 @@ void ReadExtraSettings(RegistryKey& store, EngineSettings& s) {
       glow && *glow >= 0 && *glow <= HighestGlow) {
     s.Glow = static_cast<GlowLevel>(*glow);
   }
+  if (const auto clock = store.ReadInteger(std::string(ClockName))) s.Clock = *clock == 1;
 }
 
 void ReadEngineSettings(RegistryKey& store, EngineSettingsTarget& engine) {

@@ -40,6 +40,8 @@ struct EngineSettings {
   bool Katakana = defaults::Katakana;
   MonitorChoice Monitors = defaults::Monitors;
   GlowLevel Glow = defaults::Glow;
+  // The time written in the rain (Clock 1); any other value leaves it off.
+  bool Clock = defaults::Clock;
 };
 
 // What the engine's reader writes to. The font and the mirror go through setters because they

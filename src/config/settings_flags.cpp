@@ -258,6 +258,18 @@ FlagTaken TakeSettingsFlag(std::string_view flag, const std::vector<std::string>
     const auto n = v ? Number(*v, hex) : std::nullopt;
     if (!n || *n < 0 || *n > 0xFFFFFFFFLL) return needs("0..4294967295");
     into.Seed = static_cast<std::uint32_t>(*n);
+  } else if (flag == "time") {
+    const std::string* v = value();
+    const std::string_view text = v ? std::string_view(*v) : std::string_view();
+    const auto colon = text.find(':');
+    bool hex = false;
+    const auto hour =
+        colon == std::string_view::npos ? std::nullopt : Number(text.substr(0, colon), hex);
+    const auto minute = hour && !hex ? Number(text.substr(colon + 1), hex) : std::nullopt;
+    if (!hour || !minute || hex || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) {
+      return needs("HH:MM, 00:00..23:59");
+    }
+    into.Time = std::pair{static_cast<int>(*hour), static_cast<int>(*minute)};
   } else if (flag == "frames") {
     const std::string* v = value();
     bool hex = false;
@@ -298,6 +310,7 @@ std::string SettingsUsage() {
   usage +=
       "for tests:\n"
       "  -seed N          seed the rain with N instead of the time of day\n"
+      "  -time HH:MM      the time the clock shows instead of the local time\n"
       "  -frames N        end after N frames\n"
       "  -trace           print what the engines do, one line each, as drellow-sim --tiled\n"
       "  -trace-hash      at the end print the FNV-1a hash of the engines' trace, as\n"

@@ -20,6 +20,8 @@ struct SettingsFlags {
   // For tests: the seed instead of the time of day, the frames to run before ending (0: until
   // ended), and the engines' trace: printed line by line, or only its hash at the end.
   std::optional<std::uint32_t> Seed;
+  // For tests: the hour and minute the clock shows instead of the local time.
+  std::optional<std::pair<int, int>> Time;
   long long Frames = 0;
   bool Trace = false;
   bool TraceHash = false;

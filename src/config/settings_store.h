@@ -22,8 +22,9 @@ inline constexpr std::string_view FontColourName = "FontColour";
 inline constexpr std::string_view KatakanaName = "TextA8";
 inline constexpr std::string_view MonitorsName = "Monitors";
 inline constexpr std::string_view GlowName = "Glow";
-inline constexpr std::array<std::string_view, 4> ExtraValueNames = {FontColourName, KatakanaName,
-                                                                    MonitorsName, GlowName};
+inline constexpr std::string_view ClockName = "Clock";
+inline constexpr std::array<std::string_view, 5> ExtraValueNames = {
+    FontColourName, KatakanaName, MonitorsName, GlowName, ClockName};
 
 // Which monitors rain (Monitors).
 enum class MonitorChoice { Every = 0, PrimaryOnly = 1 };
@@ -68,6 +69,7 @@ inline constexpr std::uint32_t FontColour = 0x0000FF00;
 inline constexpr bool Katakana = false;
 inline constexpr MonitorChoice Monitors = MonitorChoice::Every;
 inline constexpr GlowLevel Glow = GlowLevel::Off;
+inline constexpr bool Clock = false;
 }  // namespace defaults
 
 }  // namespace drellow

@@ -20,6 +20,7 @@ int InkOf(std::uint8_t kind, bool flashPhase) {
     case pkHead:
       return flashPhase ? 2 : 3;
     case pkShock:
+    case pkClock:
       return 3;
     default:
       return -1;
@@ -29,8 +30,12 @@ int InkOf(std::uint8_t kind, bool flashPhase) {
 }  // namespace
 
 void TSaverThread::PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind) {
-  const int y = row * CellSize;
-  DrawCell(column * CellSize, y, glyph, kind, y + CellSize);
+  // The rain passes through the clock's cells: its glyphs there are kept in its cells, but the
+  // clock's pixels stay on screen.
+  if (!clock_ || keepingClock_ || ClockAt(column, row) == ClockCell::Rain) {
+    const int y = row * CellSize;
+    DrawCell(column * CellSize, y, glyph, kind, y + CellSize);
+  }
   RecordPaint(column, row, glyph, kind);
 }
 
@@ -40,6 +45,8 @@ void TSaverThread::DrawCell(int x, int y, std::uint8_t glyph, std::uint8_t kind,
   const int ink = InkOf(kind, FlashPhase);
   const Rect to{x, y, x + CellSize, std::min(y + CellSize, bottom)};
   const int height = to.Bottom - to.Top;
+  // The clock's margin is as dark as a blank.
+  if (kind == pkClockMargin) kind = pkBlank;
   if (PlainDrawing || (ink < 0 && kind != pkBlank)) {
     Bitmap& image = DrawGlyphImage(glyph, kind);
     if (height > 0) Canvas->CopyRect(to, image, Rect{0, 0, CellSize, height});
@@ -90,6 +97,7 @@ Bitmap& TSaverThread::DrawGlyphImage(std::uint8_t glyph, std::uint8_t kind) {
       ink = FlashPhase ? palette.HeadDim : palette.HeadBright;
       break;
     case pkShock:
+    case pkClock:
       ink = palette.HeadBright;
       break;
     default:

@@ -15,6 +15,11 @@ struct EngineDisplay {
   int PixelsPerInch = 96;
   // A preview draws a fixed small grid of small cells at its own pace.
   bool Preview = false;
+  // A band of a wider monitor: the monitor's full width and where the band starts on it, in
+  // pixels, so that the bands lay out one clock centred on the monitor. 0 and 0: the display is
+  // the whole monitor.
+  int MonitorWidth = 0;
+  int BandLeft = 0;
 };
 
 // The display as an engine lays out for it: its density made usable.

@@ -25,6 +25,7 @@ void TSaverThread::ResetGrid() {
   ShockGrowing = false;
   ShockErasing = false;
   LastDrop = -1;
+  MarkClockDirty();
 }
 
 void TSaverThread::DoFrame() {
@@ -36,6 +37,7 @@ void TSaverThread::DoFrame() {
     // The whole display, however large; never less than the 2100 x 2100 pixels this has always
     // cleared, so a smaller surface is cleared exactly as before.
     Canvas->FillRect(Rect{0, 0, std::max(Display.Width, 2100), std::max(Display.Height, 2100)});
+    MarkClockDirty();
   }
   int changes = Random(MaxCol + 1);
   // A taller grid has more cells to change in place: as many changes a cell as the grid of
@@ -54,6 +56,7 @@ void TSaverThread::DoFrame() {
     FlashClock -= 200;
     FlashPhase = !FlashPhase;
   }
+  if (clock_) KeepClock();
 }
 
 void TSaverThread::MutateCells(int count) {
@@ -140,6 +143,7 @@ void TSaverThread::MoveShiftedColumns() {
       }
       ++c;
     }
+    if (clock_) ClockScrolled(first, end, rows);
     for (int c = first; c < end; ++c) shifted_[static_cast<std::size_t>(c)] = 0;
     first = end;
   }

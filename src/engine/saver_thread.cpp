@@ -85,6 +85,7 @@ TSaverThread::TSaverThread(EnginePlatform& platform, DrawingSurface* canvas, con
   ChooseKatakanaFont();
   fontsChosen_ = true;
   BuildCharset();
+  SetUpClock();
 
   NeedsClear = true;
   ResetGrid();

@@ -3,12 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/engine_reader.h"
 #include "config/katakana.h"
+#include "engine/clock_face.h"
 #include "engine/engine_display.h"
 #include "engine/glyph_cache.h"
 #include "engine/saver_basics.h"
@@ -24,6 +27,9 @@ enum PaintKind : std::uint8_t {
   pkHead = 3,
   pkShock = 4,
   pkShockErase = 5,
+  // The time written in the rain: a lit cell of its digits, and a cell of their dark margin.
+  pkClock = 6,
+  pkClockMargin = 7,
 };
 
 enum DropKind : std::uint8_t { dkEraser = 0, dkTracer = 3 };
@@ -56,7 +62,10 @@ class EngineObserver {
   virtual void OnReset() {}
   virtual void OnClear() {}
   virtual void OnScroll(int /*column*/) {}
-  virtual void OnPaint(int /*column*/, int /*row*/, std::uint8_t /*glyph*/, std::uint8_t /*kind*/) {}
+  virtual void OnPaint(int /*column*/, int /*row*/, std::uint8_t /*glyph*/, std::uint8_t /*kind*/) {
+  }
+  // The clock shows a new time, before it paints it.
+  virtual void OnTime(std::string_view /*shown*/) {}
 };
 
 // The rain engine: reads the settings store once, then draws one frame per DoFrame.
@@ -94,6 +103,13 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   std::uint8_t PickGlyph();
   // Paints a cell from the glyph cache: one copy, or one fill for a blank.
   void PaintCell(int column, int row, std::uint8_t glyph, std::uint8_t kind);
+  // The last part of a frame step with Clock on: the time read, and every cell of the digits and
+  // their margin that the frame touched painted again.
+  void KeepClock();
+  // The clock's face in monitor cells; none with Clock off or on a display too small for it.
+  const std::optional<ClockFace>& Face() const { return clock_; }
+  // The band's first column on its monitor.
+  int MonitorColumn() const { return clockColumn0_; }
 
   // The display the engine lays out for, its density made usable.
   const EngineDisplay Display;
@@ -176,8 +192,41 @@ class TSaverThread : public TSaverBasics, public EngineSettings, public EngineSe
   // shifted alike, then their new top cells.
   void MoveShiftedColumns();
   void RecordPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind);
+  // The clock's layout for this engine's place on its monitor; nothing with Clock off.
+  void SetUpClock();
+  // What a cell of this engine's grid holds of the clock.
+  ClockCell ClockAt(int column, int row) const {
+    return clock_ ? clock_->At(column + clockColumn0_, row) : ClockCell::Rain;
+  }
+  // Every cell of the clock is painted at the end of the frame step.
+  void MarkClockDirty();
+  // After columns [first, end) were scrolled `rows` rows: the clock's pixels moved with the rain's.
+  // Its cells that now show something else are painted again at the frame's end, and the rain's
+  // cells that now show a piece of the clock are given the rain's glyph back.
+  void ClockScrolled(int first, int end, int rows);
 
   EngineObserver* observer_;
+  std::optional<ClockFace> clock_;
+  // The clock's area in this engine's cells, [left, right) x [top, bottom), cut to the grid.
+  int clockColumn0_ = 0;
+  int clockLeft_ = 0, clockRight_ = 0, clockTop_ = 0, clockBottom_ = 0;
+  // Each cell of the area: what it shows of the clock, its glyph when lit, and whether the frame
+  // has touched it since the clock last painted it.
+  struct ClockSpot {
+    ClockCell cell = ClockCell::Rain;
+    std::uint8_t glyph = 0;  // none yet
+    bool dirty = true;
+  };
+  std::unique_ptr<ClockSpot[]> clockSpots_;
+  std::size_t clockSpotCount_ = 0;
+  // The clock's glyphs change in place from a sequence of their own, so the rain under them draws
+  // what it draws without the clock.
+  std::uint32_t clockSeed_ = 0;
+  int ClockRandom(int n) {
+    clockSeed_ = clockSeed_ * 1664525u + 1013904223u;
+    return static_cast<int>((clockSeed_ >> 8) % static_cast<std::uint32_t>(n));
+  }
+  bool keepingClock_ = false;
   // The fonts are set up: from now on a new face chooses the katakana's font afresh.
   bool fontsChosen_ = false;
   GlyphCache glyphCache_;

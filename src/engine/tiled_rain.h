@@ -37,7 +37,9 @@ class TiledRain {
       beforeEach(tile, tiles_.size() > 1);
       engines_.push_back(std::make_unique<TSaverThread>(
           platform, surface, Rect{0, 0, width, height},
-          EngineDisplay{width, height, display.PixelsPerInch, display.Preview}, store, observer));
+          EngineDisplay{width, height, display.PixelsPerInch, display.Preview,
+                        tiles_.size() > 1 ? display.Width : 0, tiles_.size() > 1 ? tile.Left : 0},
+          store, observer));
       afterEach(*engines_.back());
     }
   }

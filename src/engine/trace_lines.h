@@ -21,6 +21,7 @@ class TraceLines : public EngineObserver {
   void OnPaint(int column, int row, std::uint8_t glyph, std::uint8_t kind) override {
     Line("paint %d %d %u %u\n", column, row, glyph, kind);
   }
+  void OnTime(std::string_view shown) override { sink_("time " + std::string(shown) + "\n"); }
 
   void Frame(long long frame) { Line("frame %lld\n", frame); }
   // Where an engine of a tiled screen draws, before its setup line.
@@ -41,12 +42,12 @@ class TraceLines : public EngineObserver {
         "settings FirstUse=%d FrameDelay=%d Tracers=%d Erasers=%d Density=%d Scrolling=%d "
         "Shocks=%d CustomSubtle=%d CustomOften=%d CellSize=%d FontBold=%d FontMirror=%d "
         "FontFlash=%d TextA1=%d TextA2=%d TextA3=%d TextA4=%d TextA5=%d TextA6=%d TextA7=%d "
-        "Idle=%d FontColour=%u TextA8=%d Monitors=%d Glow=%d\n",
+        "Idle=%d FontColour=%u TextA8=%d Monitors=%d Glow=%d Clock=%d\n",
         e.FirstUse, e.FrameDelay, e.Tracers, e.Erasers, e.Density, e.Scrolling, e.Shocks,
         e.CustomSubtle, e.CustomOften, e.CellSize, e.FontBold, e.Mirror, e.FontFlash, e.TextA1,
         e.TextA2, e.TextA3, e.TextA4, e.TextA5, e.TextA6, e.TextA7, e.Idle,
         static_cast<unsigned>(e.FontColour), e.Katakana, static_cast<int>(e.Monitors),
-        static_cast<int>(e.Glow));
+        static_cast<int>(e.Glow), e.Clock ? 1 : 0);
     sink_("CustomText=" + e.CustomText + "\nFontName=" + e.FontName + "\n");
   }
 

@@ -109,7 +109,7 @@ function systemCalls() {
 
 // Settings: the dialog's defaults under the address's values, FirstUse false as the dialog writes it.
 let NAMES = [], defaults = {}, shownDefaults = {};
-const EXTRAS = ['FontColour', 'TextA8', 'Monitors', 'Glow'];
+const EXTRAS = ['FontColour', 'TextA8', 'Monitors', 'Glow', 'Clock'];
 // The module and the script pass settings as "Name=value" lines, a value's backslashes and control
 // characters escaped ("\\", "\x0a"): a text holding a line break stays one value.
 const escapeValue = (value) => String(value).replace(/[\\\u0000-\u001f\u007f]/g,
@@ -143,6 +143,21 @@ function fillStore(values) {
   for (const name of NAMES.concat(EXTRAS)) {
     if (name in values) set(name, name === 'FontColour' ? colourValue(values[name]) : values[name]);
   }
+}
+
+// The time the clock shows: the local time, or the address's time=HH:MM; the hours 1..12 when
+// the browser's locale writes them so (hour12=1 or 0 in the address decides instead).
+const twelveHour = (() => {
+  const asked = params.get('hour12');
+  if (asked === '1' || asked === '0') return asked === '1';
+  const options = new Intl.DateTimeFormat([], { hour: 'numeric' }).resolvedOptions();
+  return options.hourCycle ? options.hourCycle === 'h11' || options.hourCycle === 'h12' : !!options.hour12;
+})();
+const fixedTime = /^([01]?\d|2[0-3]):([0-5]\d)$/.exec(params.get('time') || '');
+function setTime() {
+  const now = new Date();
+  const [hour, minute] = fixedTime ? [+fixedTime[1], +fixedTime[2]] : [now.getHours(), now.getMinutes()];
+  wasm.set_time(hour, minute, twelveHour ? 1 : 0);
 }
 
 // The rain: engines over a pixel buffer the size of the canvas in device pixels.
@@ -194,6 +209,7 @@ function start() {
   delay = wasm.frame_delay();
   image = null;
   frameNumber = 0;
+  setTime();
   for (; frameNumber < traced; ) wasm.frame(++frameNumber);
   if (traced > 0) document.getElementById('trace-hash').textContent = text(wasm.trace_hash());
   document.getElementById('engine-settings').textContent = text(wasm.settings_text());
@@ -215,6 +231,7 @@ function tick(now) {
   requestAnimationFrame(tick);
   if (document.hidden || now - last < Math.max(delay, frameGap)) return;
   last = now;
+  setTime();
   wasm.frame(++frameNumber);
   show();
   document.body.dataset.frames = frameNumber;

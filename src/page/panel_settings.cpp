@@ -34,7 +34,8 @@ std::string ExtrasText(const EngineSettings& settings) {
   return "FontColour=" + std::to_string(settings.FontColour) +
          "\nTextA8=" + std::to_string(settings.Katakana ? 1 : 0) +
          "\nMonitors=" + std::to_string(static_cast<int>(settings.Monitors)) +
-         "\nGlow=" + std::to_string(static_cast<int>(settings.Glow)) + "\n";
+         "\nGlow=" + std::to_string(static_cast<int>(settings.Glow)) +
+         "\nClock=" + std::to_string(settings.Clock ? 1 : 0) + "\n";
 }
 
 std::string HexByte(unsigned byte) {

@@ -131,6 +131,12 @@ int Start(int width, int height, int pixelsPerInch, int preview, std::uint32_t s
   return static_cast<int>(page.rain->Tiles().size());
 }
 
+// The local time of day as the page's script reads it, and whether the browser's locale writes
+// the hours 1..12.
+DRELLOW_EXPORT(set_time) void SetTime(int hour, int minute, int twelveHour) {
+  ThePage().platform.Time = WallTime{hour, minute, twelveHour != 0};
+}
+
 DRELLOW_EXPORT(frame_delay) int FrameDelay() {
   return ThePage().rain ? ThePage().rain->First().FrameDelay : 30;
 }

@@ -12,6 +12,15 @@ namespace drellow {
 
 enum class ThreadPriority { Idle, Normal };
 
+// The local time of day as the user reads it: the hour (0..23), the minute, and whether the
+// user's own setting on this system writes hours 1..12 rather than 0..23.
+struct WallTime {
+  int Hour = 0;
+  int Minute = 0;
+  bool TwelveHour = false;
+  bool operator==(const WallTime&) const = default;
+};
+
 // What the rain engine needs from outside. Injected, so the engine runs natively in tests and
 // in the headless runner; the Win32 side implements it with GDI and a message-only window.
 class EnginePlatform {
@@ -25,6 +34,8 @@ class EnginePlatform {
   virtual void SetCurrentThreadPriority(ThreadPriority priority) = 0;
   // Milliseconds since midnight UTC, for seeding the generator.
   virtual std::uint32_t MillisecondsOfDay() = 0;
+  // The local time of day and the user's hour form, for the time written in the rain.
+  virtual WallTime LocalTime() = 0;
   // Runs `call` on the main thread and waits until it has run. Returns false when the main
   // thread no longer serves such calls; `call` has then not run. An exception thrown by `call`
   // is carried back and rethrown here.

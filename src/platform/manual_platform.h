@@ -18,6 +18,7 @@ class ManualPlatform : public EnginePlatform {
   std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override;
   void SetCurrentThreadPriority(ThreadPriority priority) override;
   std::uint32_t MillisecondsOfDay() override { return SeedTime; }
+  WallTime LocalTime() override { return Time; }
   bool RunOnMainThread(const std::function<void()>& call) override;
   void Fatal(const std::string& message) override;
 
@@ -30,6 +31,8 @@ class ManualPlatform : public EnginePlatform {
   std::function<std::unique_ptr<Bitmap>(int, int)> BitmapFactory;
   // What seeding takes instead of the time of day.
   std::uint32_t SeedTime = 0;
+  // What the clock shows instead of the time of day.
+  WallTime Time{12, 34, false};
 
   // Observations.
   std::vector<ThreadPriority> Priorities() const;

@@ -417,6 +417,7 @@ WaylandClient::WaylandClient(wl_display* display, const WaylandOptions& options,
       platform_(text_),
       input_(Now()) {
   platform_.SeedTime = options_.Seed;
+  platform_.FixedTime = options_.Time;
   registry_ = wl_display_get_registry(display_);
   static const wl_registry_listener registryListener = {.global = Global,
                                                         .global_remove = GlobalRemove};

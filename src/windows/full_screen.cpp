@@ -111,8 +111,10 @@ void TfrmFullScreen::FormShow() {
       surface = bandSurfaces_.back().get();
     }
     const int width = band.Right - band.Left, height = band.Bottom - band.Top;
+    const bool banded = bands_.size() > 1;
     Engine.Add(startEngine_(surface, Rect{0, 0, width, height},
-                            EngineDisplay{width, height, display_.PixelsPerInch, false}));
+                            EngineDisplay{width, height, display_.PixelsPerInch, false,
+                                          banded ? width_ : 0, banded ? band.Left : 0}));
   }
   if (session_.Unseen()) Engine.SetPaused(true);
 }

@@ -75,6 +75,7 @@ HackWindow::HackWindow(Display* display, Window window, bool ownWindow, const Ha
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
   platform_.SeedTime = options_.Seed;
+  platform_.FixedTime = options_.Time;
   // Its size and its end; in a window of its own also the keys and the window manager's close.
   XWindowAttributes attributes{};
   XGetWindowAttributes(display_, window_, &attributes);

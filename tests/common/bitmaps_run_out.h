@@ -24,6 +24,7 @@ class BitmapsRunOut : public EnginePlatform {
     inner_.SetCurrentThreadPriority(priority);
   }
   std::uint32_t MillisecondsOfDay() override { return inner_.MillisecondsOfDay(); }
+  WallTime LocalTime() override { return inner_.LocalTime(); }
   bool RunOnMainThread(const std::function<void()>& call) override {
     return inner_.RunOnMainThread(call);
   }

@@ -12,7 +12,8 @@ namespace drellow::test {
 // Counts every scroll and paint outside where the engine may touch. Drops, their wipes and the
 // shock rings stay on the grid in use (columns 0..MaxCol, rows 0..MaxRow; a drop's first step
 // puts its head on row 1 even on a grid of one row); trails, which also come from changing
-// glyphs anywhere in the arrays, stay in the arrays (all `rows` of a tall grid).
+// glyphs anywhere in the arrays, stay in the arrays (all `rows` of a tall grid). The clock's cells
+// are on the grid in use.
 class BoundsWatch : public EngineObserver {
  public:
   void OnScroll(int column) override {
@@ -24,7 +25,7 @@ class BoundsWatch : public EngineObserver {
     const bool trail = kind == pkTrail;
     const int lastColumn = trail ? TSaverThread::GridColumns - 1 : maxCol;
     const int lastRow = trail ? rows - 1 : std::max(maxRow, 1);
-    if (column < 0 || column > lastColumn || row < 0 || row > lastRow || kind > pkShockErase) {
+    if (column < 0 || column > lastColumn || row < 0 || row > lastRow || kind > pkClockMargin) {
       Miss("paint " + std::to_string(column) + " " + std::to_string(row) + " kind " +
            std::to_string(kind));
     }

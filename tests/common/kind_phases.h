@@ -13,6 +13,7 @@ struct KindPhase {
 };
 inline constexpr KindPhase KindPhases[] = {{pkBlank, false}, {pkFaded, false}, {pkTrail, false},
                                            {pkHead, false},  {pkHead, true},   {pkShock, false},
-                                           {pkShockErase, false}};
+                                           {pkShockErase, false}, {pkClock, false},
+                                           {pkClockMargin, false}};
 
 }  // namespace drellow::test

@@ -646,6 +646,7 @@ TEST_F(ConfigDialogTest, TabFollowsTheFormsOrderAndTheSizeLabelFollowsArrowKeys)
                                              "CheckBoxA8",
                                              "RadioEvery",
                                              "TrackBarGlow",
+                                             "CheckBoxClock",
                                              "butOK"};
   std::vector<std::string> visited = {dialog.FocusName()};
   while (visited.size() < tabOrder.size()) {
@@ -733,8 +734,8 @@ void ExpectSwatchOf(const ConfigDialog& dialog, std::uint32_t colour) {
   for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_GT(counts[i], 100) << "shade " << i;
 }
 
-// The fourth box: the colour list and its swatch, the katakana check box, the monitor buttons and
-// the glow's bar. A store of the 23 alone opens as it always did; OK then writes the values after
+// The fourth box: the colour list and its swatch, the katakana check box, the monitor buttons,
+// the glow's bar and the time's box. A store of the 23 alone opens as it always did; OK then writes the values after
 // them.
 TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsValues) {
   Import("configured.reg");
@@ -748,6 +749,7 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsValues) {
     EXPECT_FALSE(dialog.Checked("CheckBoxA8"));
     EXPECT_TRUE(dialog.Checked("RadioEvery"));
     EXPECT_FALSE(dialog.Checked("RadioMain"));
+    EXPECT_FALSE(dialog.Checked("CheckBoxClock"));
     ExpectSwatchOf(dialog, defaults::FontColour);
 
     const LRESULT amber = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -788,7 +790,9 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsValues) {
     for (int i = 0; i < 3; ++i) dialog.Press(VK_RIGHT);
     EXPECT_TRUE(WaitFor([&] { return dialog.Position("TrackBarGlow") == 2; }, 2000))
         << "the bar ends at Strong";
-    SaveScreenshot("config-dialog-glow.bmp");
+    dialog.Click("CheckBoxClock");
+    EXPECT_TRUE(dialog.Checked("CheckBoxClock"));
+    SaveScreenshot("config-dialog-look.bmp");
     shown = dialog.Show();
     dialog.PressButton("butOK");
     ASSERT_TRUE(dialog.Ended());
@@ -799,12 +803,14 @@ TEST_F(ConfigDialogTest, TheLookBoxShowsTheColourAtOnceAndOkStoresItsValues) {
   EXPECT_EQ(stored.Dword("TextA8"), 1);
   EXPECT_EQ(stored.Dword("Monitors"), 1);
   EXPECT_EQ(stored.Dword("Glow"), 2);
+  EXPECT_EQ(stored.Dword("Clock"), 1);
 
   ConfigDialog again("");
   ASSERT_NE(again.Window(), nullptr);
   EXPECT_EQ(TextOf(again["ComboBoxColour"]), "Amber");
   EXPECT_TRUE(again.Checked("CheckBoxA8"));
   EXPECT_TRUE(again.Checked("RadioMain"));
+  EXPECT_TRUE(again.Checked("CheckBoxClock"));
   EXPECT_FALSE(again.Checked("RadioEvery"));
   EXPECT_EQ(again.Position("TrackBarGlow"), 2);
   again.PressButton("butCancel");

@@ -40,6 +40,7 @@ struct Shown {
   bool katakana = false;
   bool mainOnly = false;
   int glow = 0;
+  bool clock = false;
   bool operator==(const Shown&) const = default;
 };
 
@@ -57,6 +58,7 @@ Shown ShownBy(FakeConfigView& view) {
   shown.mainOnly = view.Checked(ControlOf(MonitorsName));
   DRELLOW_FUZZ_CHECK(view.Checked("RadioEvery") != shown.mainOnly, "not one choice of monitors");
   shown.glow = view.Position(ControlOf(GlowName));
+  shown.clock = view.Checked(ControlOf(ClockName));
   return shown;
 }
 
@@ -67,14 +69,15 @@ std::string Describe(const Shown& shown) {
   for (bool on : shown.checks) text += on ? '1' : '0';
   text += ", colour " + std::to_string(shown.colour) + ", katakana " +
           std::to_string(shown.katakana) + ", main only " + std::to_string(shown.mainOnly) +
-          ", glow " + std::to_string(shown.glow);
+          ", glow " + std::to_string(shown.glow) +
+          ", clock " + std::to_string(shown.clock);
   return text;
 }
 
 // The user's changes, as the dialog's event handlers carry them out.
 void ChangeControls(fuzz::Input& input, FakeConfigView& view) {
   while (!input.AtEnd()) {
-    switch (input.Byte() % 8) {
+    switch (input.Byte() % 9) {
       case 0: {
         const std::string_view bar = ControlOf(StoreValueNames[1 + input.Byte() % 9]);
         view.SetPosition(bar, static_cast<std::int8_t>(input.Byte()));
@@ -105,6 +108,9 @@ void ChangeControls(fuzz::Input& input, FakeConfigView& view) {
         break;
       case 6:
         view.SetPosition(ControlOf(GlowName), static_cast<std::int8_t>(input.Byte()));
+        break;
+      case 7:
+        view.SetChecked(ControlOf(ClockName), (input.Byte() & 1) != 0);
         break;
       default: {
         // The buttons of one group: checking one unchecks the other.
@@ -148,7 +154,7 @@ void CheckEngineReadsWhatWasShown(MemoryRegistry& registry, const Shown& shown) 
                         s.TextA4,   s.TextA5, s.TextA6,    s.TextA7, s.Idle} == shown.checks &&
       s.FontColour == shown.colour && s.Katakana == shown.katakana &&
       (s.Monitors == MonitorChoice::PrimaryOnly) == shown.mainOnly &&
-      static_cast<int>(s.Glow) == shown.glow;
+      static_cast<int>(s.Glow) == shown.glow && s.Clock == shown.clock;
   DRELLOW_FUZZ_CHECK(same, "the engine reads other settings than the dialog showed");
 }
 

@@ -113,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display.Preview = (input.Byte() & 1) != 0;
   ManualPlatform platform;
   platform.SeedTime = input.Number(4);
+  // The clock's time from the seed's bits, so the corpus keeps its meaning: hours and minutes a
+  // little outside their ranges too, in either form.
+  platform.Time = WallTime{static_cast<int>(platform.SeedTime % 28) - 2,
+                           static_cast<int>((platform.SeedTime >> 5) % 64) - 2,
+                           ((platform.SeedTime >> 11) & 1) != 0};
   platform.BitmapFactory = [](int w, int h) { return std::make_unique<CheckedBitmap>(w, h, true); };
   MemoryRegistry registry;
   fuzz::ReadStore(input, registry);

@@ -12,7 +12,7 @@ NAMES = ['FirstUse', 'Speed', 'Tracers', 'Erasers', 'Density', 'Scrolling', 'Sho
          'FontMirror', 'FontFlash', 'TextA1', 'TextA2', 'TextA3', 'TextA4', 'TextA5', 'TextA6',
          'TextA7', 'Idle']
 # Read after the 23, each on its own.
-EXTRA_NAMES = ['FontColour', 'TextA8', 'Monitors', 'Glow']
+EXTRA_NAMES = ['FontColour', 'TextA8', 'Monitors', 'Glow', 'Clock']
 
 
 def write(target, name, data):
@@ -70,6 +70,10 @@ STORES = {
     'look': store(FontColour=dword(0x00BFFF), TextA8=small(1), Monitors=small(1), Glow=small(2)),
     'look-out-of-range': store(FontColour=dword(0x01000000), TextA8=small(2), Monitors=dword(-1),
                                Glow=dword(3)),
+    'clock': store(Clock=small(1), CellSize=small(0), Density=small(9), Scrolling=small(9),
+                   Shocks=small(9), Tracers=small(5), Erasers=small(5)),
+    'clock-out-of-range': store(Clock=dword(-1)),
+    'clock-first-use': store(FirstUse=small(1), Clock=small(1)),
     'look-first-use': store(FirstUse=small(1), CellSize=None, FontColour=dword(0xFFFFFF),
                             TextA8=sz(b'1'), Monitors=small(1), Glow=small(1)),
     'glow-large-cells': store(CellSize=small(7), Glow=small(2), TextA8=small(1)),
@@ -175,6 +179,7 @@ def address_seeds():
             ('numbers-at-the-ends', 'Density=99999999999999999999&Speed=-7&CellSize=-2147483649'
                                     '&Tracers=1e9&Shocks=2147483647'),
             ('hexadecimal', 'FontColour=0x1FFFFFF&TextA8=0X1&Monitors=-0x1&Erasers=0x'),
+            ('clock', 'Clock=1&CellSize=0&Density=9'),
             ('texts-and-case', 'customtext="\\&FONTNAME=&FirstUse=banana&idle=&TextA7=1'),
             ('first-use', 'FirstUse=1&Density=9&Idle=0'),
             ('every-value', '&'.join('%s=%d' % (n, i) for i, n in enumerate(NAMES + EXTRA_NAMES))),

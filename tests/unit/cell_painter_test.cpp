@@ -86,7 +86,7 @@ TEST(PaintCell, EachKindHasItsColourAndItsCharsRule) {
 TEST(PaintCell, TheWipingRingAndSpacesLeaveTheCellBlack) {
   PaintRig rig(false);
   TSaverThread& e = rig.e();
-  for (std::uint8_t kind : {pkFaded, pkTrail, pkHead, pkShock, pkShockErase}) {
+  for (std::uint8_t kind : {pkFaded, pkTrail, pkHead, pkShock, pkShockErase, pkClock}) {
     rig.surface.SetBrushColor(0x123456);
     rig.surface.FillRect(Rect{0, 0, 1024, 768});
     e.PaintCell(1, 1, ' ', kind);

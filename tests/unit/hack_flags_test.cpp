@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"-density 7 -cell-size 2 -text-a8 1 -font-colour #FFBF00", false, Own, 0},
         FlagCase{"-density huge -font-name x -custom-subtle -5", false, Own, 0},
         FlagCase{"-settings a.reg -seed 4242 -frames 10 -trace-hash", false, Own, 0},
+        FlagCase{"-clock 1 -time 09:05", false, Own, 0}, FlagCase{"-time 23:59", false, Own, 0},
         // Refused: unknown flags, missing values, bad window ids and test values.
         FlagCase{"-bogus", true, Own, 0}, FlagCase{"root", true, Own, 0},
         FlagCase{"-", true, Own, 0}, FlagCase{"---root", true, Own, 0},
@@ -90,7 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"-window-id abc", true, Own, 0}, FlagCase{"-window-id 0x1ffffffff", true, Own, 0},
         FlagCase{"-visual", true, Own, 0}, FlagCase{"-settings", true, Own, 0},
         FlagCase{"-seed -1", true, Own, 0}, FlagCase{"-seed 4294967296", true, Own, 0},
-        FlagCase{"-frames x", true, Own, 0}));
+        FlagCase{"-frames x", true, Own, 0}, FlagCase{"-time", true, Own, 0},
+        FlagCase{"-time 24:00", true, Own, 0}, FlagCase{"-time 12:60", true, Own, 0},
+        FlagCase{"-time 1205", true, Own, 0}, FlagCase{"-time 0x1:05", true, Own, 0},
+        FlagCase{"-time 12:", true, Own, 0}, FlagCase{"-time -1:30", true, Own, 0}));
+
+TEST(HackFlags, TheTestsTimeIsTheHourAndMinuteGiven) {
+  const FlagResult result = ParseHackFlags({"-time", "7:08", "-time", "21:48"});
+  ASSERT_TRUE(result.Error.empty()) << result.Error;
+  EXPECT_EQ(result.Options.Time, (std::pair{21, 48}));
+  EXPECT_FALSE(ParseHackFlags({}).Options.Time);
+}
 
 // $XSCREENSAVER_WINDOW and -window-id take the same ids: X's 32-bit ids, nothing around them.
 TEST(HackFlags, WindowIdsByOneRule) {
@@ -141,7 +152,8 @@ TEST(HackFlags, HelpAndUsageNameEverySetting) {
   for (const std::string_view name : ExtraValueNames) {
     EXPECT_NE(usage.find(" -" + FlagName(name) + " "), std::string::npos) << name;
   }
-  for (const char* flag : {"-root", "-window-id", "-settings", "-seed", "-frames", "-trace", "-trace-hash"}) {
+  for (const char* flag :
+       {"-root", "-window-id", "-settings", "-seed", "-time", "-frames", "-trace", "-trace-hash"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   }
 }

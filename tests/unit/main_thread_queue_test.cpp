@@ -24,6 +24,7 @@ class QueuePlatform : public EnginePlatform {
   }
   void SetCurrentThreadPriority(ThreadPriority) override {}
   std::uint32_t MillisecondsOfDay() override { return 1; }
+  WallTime LocalTime() override { return {}; }
   bool RunOnMainThread(const std::function<void()>& call) override { return Queue.Call(call); }
   void Fatal(const std::string& message) override { failure = message; }
 

@@ -132,7 +132,7 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
     assert.ok(!shown.includes(name), `the panel shows "${name}"`);
   }
   for (const words of ['Font', 'Size', 'Empty', 'Full', 'None', 'Many', 'Never', 'Always', 'Subtle',
-    'Obvious', 'Low', 'Fastest', 'Half-width katakana', 'Colour', 'Other colour...']) {
+    'Obvious', 'Low', 'Fastest', 'Half-width katakana', 'Colour', 'Other colour...', 'Show the time']) {
     assert.ok(shown.includes(words), `the panel lacks "${words}"`);
   }
   assert.equal(await page.$eval('#TrackBarSize-value', (e) => e.textContent), '24', 'the size label in pixels');
@@ -153,7 +153,7 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
   assert.equal(spoken.Speed, 'Medium');
   assert.equal(spoken.CellSize, '24 pixels');
   assert.equal(spoken.CustomSubtle, '9 of 9, Obvious');
-  for (const name of ['Density', 'Size', 'Font', 'Colour', 'Bold', 'Half-width katakana']) {
+  for (const name of ['Density', 'Size', 'Font', 'Colour', 'Bold', 'Half-width katakana', 'Show the time']) {
     assert.ok(name in names, `no control named "${name}": ${Object.keys(names).join(', ')}`);
   }
 
@@ -187,7 +187,7 @@ test('the panel is the dialog: its boxes, captions, words, labels and tab order'
     'CheckBoxBold', 'CheckBoxA1', 'CheckBoxA2', 'CheckBoxA7', 'CheckBoxA3', 'CheckBoxA5', 'CheckBoxA6',
     'CheckBoxA4', 'TrackBarOften', 'TextCustom', 'TrackBarSubtle', 'TrackBarTracers',
     'TrackBarErasers', 'TrackBarDensity', 'TrackBarScroll', 'TrackBarShocks', 'ComboBoxColour',
-    'butColour', 'CheckBoxA8', 'TrackBarGlow', 'export']);
+    'butColour', 'CheckBoxA8', 'TrackBarGlow', 'CheckBoxClock', 'export']);
   // The focus can be seen.
   const outline = await page.$eval('#export', (e) => getComputedStyle(e).outlineStyle);
   assert.notEqual(outline, 'none', 'the focused control shows an outline');
@@ -242,6 +242,13 @@ test('a person changes the settings: the rain, the address and the .reg follow',
   assert.equal((await exportedSettings(page)).Glow, '2');
   assert.equal(await page.$eval('#TrackBarGlow', (e) => e.getAttribute('aria-valuetext')), 'Strong');
   assert.ok((await rainColours(page)).amber > 500, 'still raining, in amber');
+
+  // Show the time: the next box, ticked with Space.
+  await tabTo(page, 'CheckBoxClock');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('Clock') === '1', WAIT);
+  assert.match(await engineSettings(page), /\bClock=1\b/);
+  assert.equal((await exportedSettings(page)).Clock, '1');
 
   // The custom characters' box wakes with its check box.
   assert.equal(await page.$eval('#GroupBoxCustom', (e) => e.disabled), true);

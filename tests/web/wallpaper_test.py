@@ -56,6 +56,7 @@ SETTINGS = [
     ('OtherColour', 'colour', 'Other colour', None),
     ('TextA8', 'check', 'Half-width katakana', None),
     ('Glow', 'slider', 'Glow (Off \u2026 Strong)', 2),
+    ('Clock', 'check', 'Show the time', None),
 ]
 LIVELY_TYPES = {'slider': 'slider', 'text': 'textbox', 'check': 'checkbox', 'choice': 'dropdown',
                 'colour': 'color'}

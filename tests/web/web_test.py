@@ -177,14 +177,21 @@ def test_paints_equal_drellow_sims():
          '800x600', 11, 30, False),
         # The glow changes pixels, never what is painted where.
         ('strong glow 800x600', dict(DEFAULTS, Glow=2), '800x600', 21, 30, False),
+        # The time the address fixes, in the hour form it asks for, as drellow-sim fixes them.
+        ('clock 1024x768', dict(DEFAULTS, Clock=1), '1024x768', 21, 60, False),
+        ('clock on bands 4000x1200, 12-hour', dict(DEFAULTS, Clock=1, Density=9), '4000x1200', 5,
+         40, False),
     ]
     for name, values, screen, seed, frames, preview in cases:
+        twelve = '12-hour' in name
         query = urllib.parse.urlencode(dict(values, seed=seed, screen=screen, trace=frames,
+                                            time='21:48', hour12=int(twelve),
                                             **({'preview': 1} if preview else {})))
         dom, console = page_dom(query)
         got = element(dom, 'trace-hash')
         args = ['--reg', reg_file(values, 'case.reg')] if values else []
-        args += ['--screen', screen, '--seed', str(seed), '--frames', str(frames), '--tiled', '--hash']
+        args += ['--screen', screen, '--seed', str(seed), '--frames', str(frames), '--tiled', '--hash',
+                 '--time', '21:48', *(['--twelve-hour'] if twelve else [])]
         expected = sim(*args, *(['--preview'] if preview else [])).strip()
         check(got == expected, f'paints of {name}: page {got}, drellow-sim {expected}')
         check(not console, f'no console output for {name}: {console[:3]}')
@@ -273,7 +280,7 @@ def settings_of(line):
 
 
 def test_exported_reg_reads_back():
-    values = dict(CONFIGURED, FontColour=0x3366FF, TextA8=1, Monitors=1, Glow=1)
+    values = dict(CONFIGURED, FontColour=0x3366FF, TextA8=1, Monitors=1, Glow=1, Clock=1)
     dom, console = page_dom(urllib.parse.urlencode(values) + '&seed=1')
     exported = element(dom, 'reg')
     page_settings = element(dom, 'engine-settings')
@@ -287,11 +294,12 @@ def test_exported_reg_reads_back():
     fields = settings_of(read)
     expected = {'FrameDelay': '10', 'Density': '7', 'CellSize': '16', 'CustomText': 'MATRIX',
                 'FontName': 'Lucida Console', 'FontMirror': '0', 'TextA6': '1',
-                'FontColour': str(0x3366FF), 'TextA8': '1', 'Monitors': '1', 'Glow': '1'}
+                'FontColour': str(0x3366FF), 'TextA8': '1', 'Monitors': '1', 'Glow': '1',
+                'Clock': '1'}
     wrong = {k: (fields.get(k), v) for k, v in expected.items() if fields.get(k) != v}
     check(not wrong, f'the exported .reg holds the address\'s settings (wrong: {wrong})')
     order = re.findall(r'^"(\w+)"=', exported or '', re.M)
-    check(order[23:] == ['FontColour', 'TextA8', 'Monitors', 'Glow'],
+    check(order[23:] == ['FontColour', 'TextA8', 'Monitors', 'Glow', 'Clock'],
           f'the export writes the 23 and then the values beyond them: {order}')
 
 
@@ -396,6 +404,8 @@ def test_hostile_addresses_rain():
         '&FontColour=0x1FFFFFF&TextA8=7&Monitors=-1&Glow=-3&Scrolling=-1&Shocks=2147483647'
         '&CustomSubtle=-99',
         'Glow=2147483648&CellSize=0&Density=9',
+        'Clock=1&CellSize=0&Density=9&Scrolling=5&Shocks=5&time=25:99&hour12=banana',
+        'Clock=-1&CellSize=7&time=23:59',
         'FontName=%22%3B%7D%3Cscript%3E&Speed=3&Density=9&CellSize=7',
     ]
     for index, query in enumerate(cases):

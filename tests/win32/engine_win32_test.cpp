@@ -369,7 +369,7 @@ TEST(GlyphCacheOnGdi, EveryGlyphKindAndPhaseLooksAsPlainDrawnAtEveryCellSizeAndI
         const Capture cached = PaintAllGlyphs(e, k, false, 2);
         const Capture plain = PaintAllGlyphs(e, k, true);
         EXPECT_EQ(FirstDifferentGlyph(cached, plain, e.CellSize), -1) << what;
-        if (k.kind == pkBlank || k.kind == pkShockErase) continue;
+        if (k.kind == pkBlank || k.kind == pkShockErase || k.kind == pkClockMargin) continue;
         // The comparison means something only where glyphs were drawn.
         EXPECT_GT(InkedPixels(plain, side), side * side / 50) << what;
       }
@@ -438,7 +438,7 @@ TEST(GlyphCacheOnGdi, ARefusedAtlasPageStillShowsWholeGlyphs) {
       const Capture cached = PaintAllGlyphs(e, k, false, 2);
       const Capture plain = PaintAllGlyphs(e, k, true);
       EXPECT_EQ(FirstDifferentGlyph(cached, plain, e.CellSize), -1) << what;
-      if (k.kind == pkBlank || k.kind == pkShockErase) continue;
+      if (k.kind == pkBlank || k.kind == pkShockErase || k.kind == pkClockMargin) continue;
       EXPECT_GT(InkedPixels(cached, side), side * side / 50) << what;
     }
     ASSERT_EQ(rig.runOut.Asked.size(), 4u) << "the refused page is not asked for again";

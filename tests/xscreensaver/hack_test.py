@@ -277,6 +277,11 @@ def test_paints_equal_drellow_sims(x):
         # A glow changes pixels only, never what is painted where.
         ('-window-id, strong glow in large cells, 3000x1000', 'id', None,
          dict(Glow=2, CellSize=6), (3000, 1000), 8, 30, False),
+        # The clock at the time the tests fix, on bands and in the preview.
+        ('-root, the clock on bands over 4000x1200', 'root', None, dict(Clock=1, Density=9),
+         (4000, 1200), 5, 40, False),
+        ('-window-id, the clock in the preview, 160x120', 'id', None, dict(Clock=1), (160, 120),
+         7, 40, True),
     ]
     for name, how, reg, values, size, seed, frames, preview in cases:
         win = x.window(*size)
@@ -286,8 +291,8 @@ def test_paints_equal_drellow_sims(x):
         if reg:
             flags += ['-settings', reg]
         start = ['-root'] if how == 'root' else ['-window-id', str(win)]
-        run = hack(*start, *flags, '-seed', str(seed), '-frames', str(frames), '-trace-hash',
-                   window=win if how == 'root' else None)
+        run = hack(*start, *flags, '-seed', str(seed), '-time', '21:48', '-frames', str(frames),
+                   '-trace-hash', window=win if how == 'root' else None)
         code, out, err = finish(run)
         x.destroy(win)
         if values and not reg:
@@ -295,7 +300,8 @@ def test_paints_equal_drellow_sims(x):
             reg = reg_file({k: AMBER if v == '#FFBF00' else v for k, v in values.items()},
                            'case.reg')
         args = (['--reg', reg] if reg else []) + ['--screen', '%dx%d' % size, '--seed', str(seed),
-                                                  '--frames', str(frames), '--tiled', '--hash']
+                                                  '--time', '21:48', '--frames', str(frames),
+                                                  '--tiled', '--hash']
         if preview:
             args.append('--preview')
         expected = sim(*args).strip()

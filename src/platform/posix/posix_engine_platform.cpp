@@ -1,5 +1,7 @@
 #include "platform/posix/posix_engine_platform.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -7,7 +9,25 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/hour_form.h"
+
 namespace drellow {
+
+PosixEnginePlatform::PosixEnginePlatform(std::string program) : program_(std::move(program)) {
+  // The user's LC_TIME, without changing the process's own locale.
+  if (locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr))) {
+    twelveHour_ = TwelveHourPosixFormat(nl_langinfo_l(T_FMT, user));
+    freelocale(user);
+  }
+}
+
+WallTime PosixEnginePlatform::LocalTime() {
+  if (FixedTime) return WallTime{FixedTime->first, FixedTime->second, twelveHour_};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return WallTime{0, 0, twelveHour_};
+  return WallTime{local.tm_hour, local.tm_min, twelveHour_};
+}
 
 void PosixEnginePlatform::SetCurrentThreadPriority(ThreadPriority priority) {
   // The pacing thread only sleeps and asks: at idle priority it waits behind everything else, as

@@ -26,11 +26,15 @@ class WebPlatform : public EnginePlatform {
   std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override;
   void SetCurrentThreadPriority(ThreadPriority) override {}
   std::uint32_t MillisecondsOfDay() override { return SeedTime; }
+  WallTime LocalTime() override { return Time; }
   bool RunOnMainThread(const std::function<void()>& call) override;
   void Fatal(const std::string& message) override;
 
   // The page seeds with the time of day, or with the seed its address gives.
   std::uint32_t SeedTime = 0;
+  // The local time and the browser locale's hour form, which the page's script sets before each
+  // frame.
+  WallTime Time;
   TextRasterizer* Text = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/win32/engine_platform_win32.h"
 
+#include <string_view>
+
+#include "platform/hour_form.h"
 #include "platform/win32/fatal_error.h"
 #include "platform/win32/gdi_canvas.h"
 
@@ -62,6 +65,17 @@ std::uint32_t Win32EnginePlatform::MillisecondsOfDay() {
   GetSystemTime(&now);
   return ((static_cast<std::uint32_t>(now.wHour) * 60 + now.wMinute) * 60 + now.wSecond) * 1000 +
          now.wMilliseconds;
+}
+
+WallTime Win32EnginePlatform::LocalTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  // The user's own time format, read each time: a change in the control panel shows at once.
+  wchar_t pattern[80] = {};
+  const int length =
+      GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIMEFORMAT, pattern, ARRAYSIZE(pattern));
+  const std::wstring_view form(pattern, length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+  return WallTime{now.wHour, now.wMinute, TwelveHourWindowsPattern(form)};
 }
 
 bool Win32EnginePlatform::RunOnMainThread(const std::function<void()>& call) {

@@ -18,6 +18,7 @@ class Win32EnginePlatform : public EnginePlatform {
   std::unique_ptr<Bitmap> MakeBitmap(int width, int height) override;
   void SetCurrentThreadPriority(ThreadPriority priority) override;
   std::uint32_t MillisecondsOfDay() override;
+  WallTime LocalTime() override;
   bool RunOnMainThread(const std::function<void()>& call) override;
   void Fatal(const std::string& message) override;
 
