@@ -15,7 +15,6 @@ import functools
 import http.server
 import os
 import shutil
-import select
 import signal
 import subprocess
 import sys
@@ -23,6 +22,9 @@ import tempfile
 import threading
 import time
 import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xvfb  # noqa: E402
 
 SIZE = (1920, 1080)
 SETTLE, COUNTED = 15, 10
@@ -72,29 +74,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def start_xvfb():
-    """Xvfb on a display of its own choosing."""
-    # The server picks a free display and writes its number once it is ready (-displayfd), so
-    # two runs at once never race for the same display.
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
-                               '%dx%dx24' % SIZE, '-nolisten', 'tcp'], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b''
-    deadline = time.monotonic() + 60
-    while not number.endswith(b'\n') and time.monotonic() < deadline:
-        if select.select([read_end], [], [], 1)[0]:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        server.wait()
-        sys.exit('page_cost: Xvfb did not start')
-    return server, ':' + number.decode().strip()
-
+    return xvfb.start_xvfb(*SIZE, what='page_cost')
 
 def measure(url, display, profile):
     """CPU-seconds per second of the browser and of the X server, visible and then hidden."""

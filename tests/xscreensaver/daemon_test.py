@@ -14,12 +14,15 @@ end, its log calls each end normal (by SIGTERM).
 import os
 import pwd
 import re
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts',
+                                'lib'))
+import xvfb  # noqa: E402
 
 DRELLOW = os.path.abspath(sys.argv[1])
 USER = 'drellow-xs-test'
@@ -99,28 +102,9 @@ def write_settings(home, hack, cycle):
 
 
 def start_xvfb():
-    read_end, write_end = os.pipe()
     # -ac: the test's user draws on it without the root's cookie; -noreset: what a program drew
     # stays when it was the last to leave.
-    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
-                               '%dx%dx24' % SCREEN, '-nolisten', 'tcp', '-ac', '-noreset'],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b''
-    deadline = time.monotonic() + 60
-    while not number.endswith(b'\n') and time.monotonic() < deadline:
-        if select.select([read_end], [], [], 1)[0]:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        sys.exit('Xvfb did not start')
-    return server, ':' + number.decode().strip()
-
+    return xvfb.start_xvfb(*SCREEN, '-ac', '-noreset')
 
 def as_user(home, display, *command, **popen):
     environment = ['env', '-i', f'HOME={home}', 'PATH=/usr/bin:/bin', f'DISPLAY={display}']

@@ -19,12 +19,15 @@ AddressSanitizer: only fontconfig's configuration, kept to the end, is let pass 
 import ctypes
 import os
 import re
-import select
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts',
+                                'lib'))
+import xvfb  # noqa: E402
 
 DRELLOW, SIM, FIXTURES = sys.argv[1:4]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,29 +48,7 @@ def check(ok, what):
 
 
 def start_xvfb(screen=SCREEN):
-    """Xvfb on a display of its own choosing."""
-    # The server picks a free display and writes its number once it is ready (-displayfd), so
-    # two runs at once never race for the same display.
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
-                               '%dx%dx24' % screen, '-nolisten', 'tcp'], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b''
-    deadline = time.monotonic() + 60
-    while not number.endswith(b'\n') and time.monotonic() < deadline:
-        if select.select([read_end], [], [], 1)[0]:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        server.wait()
-        sys.exit('Xvfb did not start')
-    return server, ':' + number.decode().strip()
-
+    return xvfb.start_xvfb(*screen)
 
 class X:
     """The few Xlib calls the tests make windows with, through ctypes: no module to install."""
