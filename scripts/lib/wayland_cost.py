@@ -17,9 +17,10 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests',
-                                'wayland'))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, '..', '..', 'tests', 'wayland')]
 import compositor  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
 
 OUT, HACK = sys.argv[1:3]
 PROGRAM = sys.argv[3] if len(sys.argv) > 3 else None
@@ -135,17 +136,11 @@ def sway_rounds(size, results):
 
 
 def hack_rounds(size, results):
-    # The server picks a free display itself and writes its number to the pipe.
-    read, write = os.pipe()
-    server = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0',
-                               f'{size[0]}x{size[1]}x24', '-nolisten', 'tcp'], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
+    server, display = start_xvfb(*size, what='the X11 hack')
     try:
-        with os.fdopen(read) as pipe:
-            n = int(pipe.readline() or sys.exit('Xvfb did not start'))
         for round_ in range(ROUNDS):
-            client = subprocess.Popen(['nice', '-n', '10', HACK, '-root'], env=dict(os.environ, DISPLAY=f':{n}'),
+            client = subprocess.Popen(['nice', '-n', '10', HACK, '-root'],
+                                      env=dict(os.environ, DISPLAY=display),
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             figures = measure(client.pid, server.pid)
             stop(client)
