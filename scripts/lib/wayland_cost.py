@@ -30,20 +30,6 @@ ROUNDS = int(os.environ.get('DRELLOW_ROUNDS', 3))
 HZ = os.sysconf('SC_CLK_TCK')
 
 
-def tree(pid):
-    """The process and all its descendants still running."""
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        try:
-            with open(f'/proc/{p}/task/{p}/children') as f:
-                todo += [int(c) for c in f.read().split()]
-        except OSError:
-            pass
-    return found
-
-
 def ticks(pids):
     total = 0
     for p in pids:
@@ -90,10 +76,10 @@ def rss_mb(pids):
 def measure(client_pid, server_pid):
     """(client CPU, server CPU, client wake-ups per second, client RSS MB) over the window."""
     time.sleep(WARMUP)
-    clients = tree(client_pid) if client_pid else []
+    clients = compositor.process_tree(client_pid) if client_pid else []
     c0, s0, w0 = ticks(clients), ticks([server_pid]), switches(clients)
     time.sleep(WINDOW)
-    clients = tree(client_pid) if client_pid else []
+    clients = compositor.process_tree(client_pid) if client_pid else []
     c1, s1, w1 = ticks(clients), ticks([server_pid]), switches(clients)
     wakeups = sum(n - w0[k] for k, n in w1.items() if k in w0)
     return ((c1 - c0) / HZ / WINDOW, (s1 - s0) / HZ / WINDOW, wakeups / WINDOW,

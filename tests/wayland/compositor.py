@@ -248,3 +248,17 @@ class Weston(Compositor):
         self.run(['weston-screenshooter'], check=False, timeout=20)
         return wait_for(lambda: next((os.path.join(self.work, f) for f in os.listdir(self.work)
                                       if f.startswith('wayland-screenshot')), None), 10, 'a screenshot')
+
+
+def process_tree(pid):
+    """The process and all its descendants still running."""
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        try:
+            with open(f'/proc/{p}/task/{p}/children') as f:
+                todo += [int(c) for c in f.read().split()]
+        except OSError:
+            pass
+    return found

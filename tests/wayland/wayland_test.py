@@ -349,7 +349,7 @@ def test_swayidle_starts_the_saver(sway):
                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def saver_running():
-        for pid in compositor_tree(idle.pid):
+        for pid in compositor.process_tree(idle.pid):
             try:
                 with open(f'/proc/{pid}/cmdline', 'rb') as f:
                     if f.read().split(b'\0')[:2] == [PROGRAM.encode(), b'--saver']:
@@ -374,19 +374,6 @@ def test_swayidle_starts_the_saver(sway):
     # swayidle -w waits for its command: the whole group goes.
     os.killpg(idle.pid, signal.SIGTERM)
     idle.wait(timeout=10)
-
-
-def compositor_tree(pid):
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        try:
-            with open(f'/proc/{p}/task/{p}/children') as f:
-                todo += [int(c) for c in f.read().split()]
-        except OSError:
-            pass
-    return found
 
 
 def frames(run):
