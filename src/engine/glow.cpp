@@ -72,8 +72,11 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
   }
 
   // Three box blurs make a near-Gaussian of the given deviation: (2r + 1)^2 = 4 sigma^2 + 1.
-  const int radius =
-      std::max(1, static_cast<int>((std::sqrt(4 * shape.sigma * shape.sigma + 1) - 1) / 2 + 0.5));
+  // Here and below the values are never negative, so a half added and cut off rounds to nearest;
+  // std::lround would bring the C runtime's maths into the .scr.
+  const double exactRadius = (std::sqrt(4 * shape.sigma * shape.sigma + 1) - 1) / 2;
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+  const int radius = std::max(1, static_cast<int>(exactRadius + 0.5));
   std::vector<float> halo = cover, line;
   for (const bool alongRows : {true, false}) {
     for (int pass = 0; pass < 3; ++pass) BoxBlur(halo, line, width, height, alongRows, radius);
@@ -98,6 +101,7 @@ void AddGlow(std::span<Color> pixels, int width, int height, Color ink, GlowShap
     if (lit <= cover[i]) continue;
     Color out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
+      // NOLINTNEXTLINE(bugprone-incorrect-roundings)
       const int value = static_cast<int>(static_cast<float>(Channel(ink, shift)) * lit + 0.5f);
       out |= static_cast<Color>(std::max(value, Channel(pixels[i], shift))) << shift;
     }
