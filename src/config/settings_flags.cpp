@@ -231,6 +231,12 @@ std::optional<RegistryValue> StoreValueFromFlag(std::string_view name, std::stri
       static_cast<std::int32_t>(std::clamp<long long>(*number, INT32_MIN, INT32_MAX))));
 }
 
+std::string_view FlagOfArgument(std::string_view argument) {
+  if (argument.size() > 2 && argument.substr(0, 2) == "--") argument.remove_prefix(1);
+  if (argument.size() < 2 || argument[0] != '-') return {};
+  return argument.substr(1);
+}
+
 std::string FlagNeeds(std::string_view flag, std::string_view what) {
   // Appended to a new string: GCC 12 warns falsely (-Wrestrict) about "-" + std::string(...) and
   // about assigning a literal to a string under Debian's hardening flags.

@@ -29,6 +29,10 @@ struct SettingsFlags {
 
 enum class FlagTaken { No, Yes, Refused };
 
+// The flag an argument names, without its dash (or the two of a long flag); empty when the
+// argument is no flag.
+std::string_view FlagOfArgument(std::string_view argument);
+
 // "-FLAG needs WHAT": why a flag was refused its value.
 std::string FlagNeeds(std::string_view flag, std::string_view what);
 

@@ -20,13 +20,11 @@ WaylandFlagResult ParseWaylandFlags(const std::vector<std::string>& args) {
   WaylandOptions& o = result.Options;
   bool modeGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") arg.remove_prefix(1);
-    if (arg.size() < 2 || arg[0] != '-') {
+    const std::string_view flag = FlagOfArgument(args[i]);
+    if (flag.empty()) {
       result.Error = "unknown argument \"" + args[i] + "\"";
       return result;
     }
-    const std::string_view flag = arg.substr(1);
     const auto mode = ModeOfFlag(flag);
     if (mode) {
       // Two ways of showing it at once leave no way to tell which was meant.

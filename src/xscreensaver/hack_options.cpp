@@ -34,13 +34,11 @@ FlagResult ParseHackFlags(const std::vector<std::string>& args) {
   FlagResult result;
   HackOptions& o = result.Options;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") arg.remove_prefix(1);
-    if (arg.size() < 2 || arg[0] != '-') {
+    const std::string_view flag = FlagOfArgument(args[i]);
+    if (flag.empty()) {
       result.Error = "unknown argument \"" + args[i] + "\"";
       return result;
     }
-    const std::string_view flag = arg.substr(1);
     const auto value = [&]() -> const std::string* {
       return i + 1 < args.size() ? &args[++i] : nullptr;
     };
