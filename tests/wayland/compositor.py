@@ -103,7 +103,11 @@ class Compositor:
 
     def pointer(self, *steps, wait=True):
         """A virtual pointer taking the steps of virtual_pointer.py; waits for it unless told not to."""
-        args = ['python3', os.path.join(HERE, 'virtual_pointer.py'), *steps]
+        # Copied where the compositor's user can read it, whatever the checkout's permissions.
+        script = os.path.join(self.work, 'virtual_pointer.py')
+        if not os.path.exists(script):
+            shutil.copy(os.path.join(HERE, 'virtual_pointer.py'), script)
+        args = ['python3', script, *steps]
         if wait:
             return self.run(args)
         return self.popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

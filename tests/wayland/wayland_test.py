@@ -14,6 +14,7 @@ ThreadSanitizer build) its threads run under it. Screenshots go under the build 
 """
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -28,6 +29,9 @@ TSAN = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
 SHOTS = os.path.join(os.path.dirname(PROGRAM), 'wayland-shots')
 WORK = tempfile.mkdtemp(prefix='drellow-wayland-')
 os.chmod(WORK, 0o755)
+# The test's user reads the fixtures, whatever the checkout's own permissions (a clone may be
+# private to root).
+FIXTURES = shutil.copytree(FIXTURES, os.path.join(WORK, 'fixtures'))
 FAILURES = []
 BLACK = (0, 0, 0)
 GREEN, AMBER = 0x0000FF00, 0x0000BFFF
